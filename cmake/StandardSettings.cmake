@@ -1,0 +1,17 @@
+# Warnings and sanitizers as interface targets: our targets link them,
+# third-party code never sees these flags.
+add_library(kit_warnings INTERFACE)
+target_compile_options(kit_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(KIT_WERROR)
+  target_compile_options(kit_warnings INTERFACE -Werror)
+endif()
+
+add_library(kit_sanitizers INTERFACE)
+if(KIT_SANITIZE)
+  target_compile_options(kit_sanitizers INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kit_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+
+add_library(kit_settings INTERFACE)
+target_link_libraries(kit_settings INTERFACE kit_warnings kit_sanitizers)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+#include "platform/result.h"
+
+namespace platform {
+
+// Reads a whole file; the error names the path and the system's reason.
+Result<std::string> readWholeFile(const std::string& path);
+
+// Writes a whole file safely: the content goes to a temporary file in the same
+// directory, which is then renamed over the path, so an interrupted or failed
+// write leaves the earlier file intact. A new file gets mode & ~umask; an
+// existing one keeps its permission bits.
+Result<void> writeFileAtomically(const std::string& path, const std::string& content, mode_t mode);
+
+// Renames a file that was written beside its final path into place, keeping
+// the permission bits of the file it replaces, or giving mode & ~umask to a new one.
+Result<void> commitTemporaryFile(const std::string& temporaryPath, const std::string& path, mode_t mode);
+
+}  // namespace platform

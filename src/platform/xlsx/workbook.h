@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace platform::xlsx {
+
+// Returns the spreadsheet name of a zero-based column index: 0 "A", 25 "Z", 26 "AA".
+std::string columnName(int columnIndex);
+
+// Returns a cell name from a zero-based column index and a one-based row: (0, 1) "A1".
+std::string cellName(int columnIndex, int row);
+
+enum class HorizontalAlignment { General, Left, Center, Right };
+
+// A cell style: a solid pattern fill of an RGB colour ("FF7F24", empty for no fill)
+// and a horizontal alignment.
+struct CellStyle {
+  std::string fillRgb;
+  HorizontalAlignment alignment = HorizontalAlignment::General;
+};
+
+// An XLSX workbook held in memory. Untouched parts of an opened file are written
+// back byte for byte; sheets are parsed only when they are first used.
+class Workbook {
+public:
+  // Creates an empty workbook with one sheet, "Sheet1".
+  static Workbook create();
+  // Opens a workbook file; the error says why it is not a readable workbook.
+  static Result<Workbook> open(const std::string& path);
+
+  Workbook(Workbook&&) noexcept;
+  Workbook& operator=(Workbook&&) noexcept;
+  ~Workbook();
+
+  // Returns the sheet names in workbook order.
+  std::vector<std::string> sheetNames() const;
+  // Tells whether a sheet of that name exists.
+  bool hasSheet(const std::string& sheet) const;
+  // Adds an empty sheet at the end; an error when the name exists or is not allowed.
+  Result<void> addSheet(const std::string& sheet);
+  // Deletes a sheet; nothing happens when it is absent.
+  void deleteSheet(const std::string& sheet);
+
+  // Writes a text into a cell ("B3"), replacing its value and keeping its style.
+  Result<void> setCellText(const std::string& sheet, const std::string& cell, const std::string& text);
+  // Reads a cell's value as text (shared, inline or rich text, number as written,
+  // boolean, a formula's cached value); empty text for an absent cell.
+  Result<std::string> cellText(const std::string& sheet, const std::string& cell);
+  // Merges a range such as "A1:F1".
+  Result<void> mergeCells(const std::string& sheet, const std::string& range);
+
+  // Registers a style and returns its index for setCellStyle.
+  int createStyle(const CellStyle& style);
+  // Applies a style to every cell of the range from firstCell to lastCell,
+  // creating cells that do not exist yet.
+  Result<void> setCellStyle(const std::string& sheet, const std::string& firstCell, const std::string& lastCell,
+                            int style);
+  // Sets the width of one column ("A"), in character units.
+  Result<void> setColumnWidth(const std::string& sheet, const std::string& column, double width);
+  // Links a cell to an external target (a URL).
+  Result<void> setHyperlink(const std::string& sheet, const std::string& cell, const std::string& target);
+
+  // Saves to a temporary file beside path and renames it into place; on error
+  // the old file is left as it was and the message names the file and the reason.
+  Result<void> save(const std::string& path);
+
+private:
+  struct Impl;
+  explicit Workbook(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace platform::xlsx

@@ -1,0 +1,24 @@
+#include "surfscan/console_log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+void Log(const std::string& message, int level) {
+  switch (level) {
+  case kLogOk:
+    std::cout << "[Ok]  " << message << '\n';
+    break;
+  case kLogWarning:
+    std::cout << "[Warning]  " << message << '\n';
+    break;
+  case kLogFatal:
+    std::cout << "[Error]  " << message << '\n' << "程序退出." << std::endl;
+    // A fatal error is a failed run, never success.
+    std::exit(1);
+  default:
+    std::cout << message << '\n';
+    break;
+  }
+  std::cout.flush();
+}

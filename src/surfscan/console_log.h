@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Console levels of Log.
+constexpr int kLogOk = 0;
+constexpr int kLogWarning = 1;
+constexpr int kLogFatal = -1;
+
+// Writes one console line on standard output: "[Ok]  msg", "[Warning]  msg",
+// "[Error]  msg" then "程序退出." (and ends the process with status 1), or the
+// bare message for any other level.
+void Log(const std::string& message, int level);
