@@ -15,3 +15,12 @@ endif()
 
 add_library(kit_settings INTERFACE)
 target_link_libraries(kit_settings INTERFACE kit_warnings kit_sanitizers)
+
+# `cmake --build build --target format` rewrites every C++ source in place.
+find_program(CLANG_FORMAT clang-format)
+if(CLANG_FORMAT)
+  file(GLOB_RECURSE kit_format_sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
+    ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  add_custom_target(format COMMAND ${CLANG_FORMAT} -i ${kit_format_sources} COMMENT "clang-format")
+endif()
