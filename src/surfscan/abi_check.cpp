@@ -1,10 +1,56 @@
 #include "surfscan/abi_check.h"
 
-#include "surfscan/console_log.h"
+#include <iostream>
 
-// Scaffold until the ABI check lands.
-void abicheck_deb_main(const std::string&, const std::string&, const std::string&) {
-  Log("ABI mode is not built yet", kLogWarning);
+#include "platform/file_util.h"
+#include "surfscan/abi_change_list.h"
+#include "surfscan/abi_compare.h"
+#include "surfscan/abi_unpack.h"
+#include "surfscan/console_log.h"
+#include "surfscan/download_deb.h"
+#include "surfscan/report_file.h"
+#include "surfscan/run_status.h"
+#include "surfscan/workspace.h"
+
+void abicheck_deb_main(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
+  initWorkSpace(workSpace());
+  const std::string label = name + " " + oldVersion + " --> " + newVersion;
+  const std::string sourceFail = workSpaceDir("report") + "/sourceFail.txt";
+  const std::string oldDirectory = workSpaceDir("sourceOld");
+  const std::string newDirectory = workSpaceDir("sourceNew");
+
+  // Both fetches run even when the first fails. downloadDeb refuses names and
+  // versions that are not Debian syntax, so none of them reaches a path below.
+  const bool oldFetched = downloadDeb(oldDirectory, name, oldVersion).has_value();
+  const bool newFetched = downloadDeb(newDirectory, name, newVersion).has_value();
+  if (!oldFetched || !newFetched) {
+    Log("ABI DownloadDeb Fail: " + label, kLogWarning);
+    writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
+    markRunFailed();
+    return;
+  }
+
+  const std::string oldTree = decompressDeb(oldDirectory, name, oldVersion);
+  const std::string newTree = decompressDeb(newDirectory, name, newVersion);
+  if (oldTree.empty() || newTree.empty()) {
+    Log("ABI DecompressDeb Fail: " + label, kLogWarning);
+    writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
+    markRunFailed();
+    return;
+  }
+  compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
+  Log("ABI Check Success: " + label, kLogOk);
 }
 
-void abicheck_file_main(const std::string&) { Log("ABI mode is not built yet", kLogWarning); }
+void abicheck_file_main(const std::string& changeListPath) {
+  const platform::Result<std::string> content = platform::readWholeFile(changeListPath);
+  if (!content) {
+    // The run still goes on to the workbook; only its exit status says it failed.
+    std::cout << changeListPath << "  read Error." << std::endl;
+    markRunFailed();
+    return;
+  }
+  for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
+    abicheck_deb_main(check.name, check.oldVersion, check.newVersion);
+  }
+}

@@ -1,6 +1,162 @@
 #include "surfscan/gen_xlsx.h"
 
-#include "surfscan/console_log.h"
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
-// Scaffold until the check workbook lands.
-void genExcelReport(const std::string&) { Log("-xlsx is not built yet", kLogWarning); }
+#include "platform/file_util.h"
+#include "surfscan/check_workbook_abi_row.h"
+#include "surfscan/check_workbook_api_row.h"
+#include "surfscan/console_log.h"
+#include "surfscan/workspace.h"
+
+using platform::xlsx::Workbook;
+
+namespace {
+
+const std::string kWorkbookName = "api检查报告.xlsx";
+const std::string kApiSheet = "日构建对比基线源码API变动情况-AMD64";
+const std::string kAbiSheet = "对比基线软件包ABI变动情况-AMD64";
+const std::array<std::string, 6> kApiHeaders = {"源码包名", "版本变动", "内部变动详情", "外部变动详情", "责任田", "说明"};
+const std::array<std::string, 6> kAbiHeaders = {"软件包名", "版本变动", "新增动态库", "删除动态库", "变动动态库", "备注"};
+const std::string kNoChange = "没有变动";
+
+// Lists a report directory by name; a missing directory is fatal for the workbook.
+std::vector<std::string> sortedEntriesOrDie(const std::string& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(directory, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  if (error) {
+    Log("open " + directory + ": " + error.message(), kLogFatal);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Unreadable ABI report files count as empty.
+std::string readOrEmpty(const std::string& path) { return platform::readWholeFile(path).value_or(""); }
+
+platform::Result<void> addSheetHeader(Workbook& workbook, const std::string& sheet,
+                                      const std::array<std::string, 6>& headers, int style) {
+  (void)workbook.setCellText(sheet, "A1", sheet);
+  (void)workbook.mergeCells(sheet, "A1:F1");
+  (void)workbook.setCellStyle(sheet, "A1", "F1", style);
+  for (int column = 0; column < static_cast<int>(headers.size()); ++column) {
+    const std::string cell = platform::xlsx::cellName(column, 2);
+    if (auto set = workbook.setCellText(sheet, cell, headers[static_cast<std::size_t>(column)]); !set) {
+      return set;
+    }
+    (void)workbook.setCellStyle(sheet, cell, cell, style);
+    (void)workbook.setColumnWidth(sheet, platform::xlsx::columnName(column), 20);
+  }
+  return {};
+}
+
+void setLinkedText(Workbook& workbook, const std::string& sheet, const std::string& cell, const std::string& text,
+                   const std::string& target) {
+  (void)workbook.setCellText(sheet, cell, text);
+  (void)workbook.setHyperlink(sheet, cell, target);
+}
+
+}  // namespace
+
+platform::Result<Workbook> initExcel(const std::string& fileName) {
+  // A fresh workbook saved atomically replaces an older file, so unlike
+  // removing it first, an interrupted run leaves the older workbook whole.
+  Workbook workbook = Workbook::create();
+  if (auto added = workbook.addSheet(kApiSheet); !added) {
+    return tl::unexpected(added.error());
+  }
+  workbook.deleteSheet("Sheet1");
+  const int style = workbook.createStyle({"FF7F24", platform::xlsx::HorizontalAlignment::Center});
+  if (auto header = addSheetHeader(workbook, kApiSheet, kApiHeaders, style); !header) {
+    return tl::unexpected(header.error());
+  }
+  if (auto added = workbook.addSheet(kAbiSheet); !added) {
+    return tl::unexpected(added.error());
+  }
+  if (auto header = addSheetHeader(workbook, kAbiSheet, kAbiHeaders, style); !header) {
+    return tl::unexpected(header.error());
+  }
+  // Reopening a workbook that was not saved would bring back an older file's rows.
+  if (auto saved = workbook.save(fileName); !saved) {
+    return tl::unexpected(saved.error());
+  }
+  return Workbook::open(fileName);
+}
+
+void apiReport(Workbook& workbook, const std::string& linkBase) {
+  const std::string directory = workSpaceDir("reportApi");
+  int row = 3;
+  for (const std::string& fileName : sortedEntriesOrDie(directory)) {
+    if (!endsWith(fileName, ".txt")) {
+      continue;
+    }
+    const std::string name = fileName.substr(0, fileName.size() - 4);
+    const std::string rowText = std::to_string(row++);
+    (void)workbook.setCellText(kApiSheet, "A" + rowText, name);
+    const platform::Result<std::string> content = platform::readWholeFile(directory + "/" + fileName);
+    if (!content) {
+      (void)workbook.setCellText(kApiSheet, "B" + rowText, content.error().message);
+      continue;
+    }
+    (void)workbook.setCellText(kApiSheet, "B" + rowText, apiVersionChange(*content, name));
+    const std::string target = linkBase + "api/" + fileName;
+    setLinkedText(workbook, kApiSheet, "C" + rowText, apiChangeCounts(*content, ""), target);
+    setLinkedText(workbook, kApiSheet, "D" + rowText, apiChangeCounts(*content, "_export"), target);
+  }
+}
+
+void abiReport(Workbook& workbook, const std::string& linkBase) {
+  const std::string directory = workSpaceDir("reportAbi");
+  int row = 3;
+  for (const std::string& name : sortedEntriesOrDie(directory)) {
+    const std::string rowText = std::to_string(row++);
+    const std::string packageDirectory = directory + "/" + name;
+    (void)workbook.setCellText(kAbiSheet, "A" + rowText, name);
+
+    const int added = countLineFeeds(readOrEmpty(packageDirectory + "/Added.txt"));
+    const int removed = countLineFeeds(readOrEmpty(packageDirectory + "/Removed.txt"));
+    const SymbolNumbers symbols = readSymbolNumbers(readOrEmpty(packageDirectory + "/Changed.txt"));
+    const std::string target = linkBase + "abi/" + name;
+
+    if (added != 0) {
+      setLinkedText(workbook, kAbiSheet, "C" + rowText, "新增:" + std::to_string(added) + "个", target + "/Added.txt");
+    } else {
+      (void)workbook.setCellText(kAbiSheet, "C" + rowText, kNoChange);
+    }
+    if (removed != 0) {
+      setLinkedText(workbook, kAbiSheet, "D" + rowText, "删除:" + std::to_string(removed) + "个",
+                    target + "/Removed.txt");
+    } else {
+      (void)workbook.setCellText(kAbiSheet, "D" + rowText, kNoChange);
+    }
+    if (symbols.addedFunctions + symbols.removedFunctions + symbols.addedVariables + symbols.removedVariables != 0) {
+      setLinkedText(workbook, kAbiSheet, "E" + rowText, symbolNumbersText(symbols), target + "/Changed.txt");
+    } else {
+      (void)workbook.setCellText(kAbiSheet, "E" + rowText, kNoChange);
+    }
+  }
+}
+
+void genExcelReport(const std::string& reportLocation) {
+  platform::Result<Workbook> workbook = initExcel(kWorkbookName);
+  if (!workbook) {
+    Log(workbook.error().message, kLogFatal);
+  }
+  const std::string linkBase = endsWith(reportLocation, "/") ? reportLocation : reportLocation + "/";
+  apiReport(*workbook, linkBase);
+  abiReport(*workbook, linkBase);
+  if (auto saved = workbook->save(kWorkbookName); !saved) {
+    Log(saved.error().message, kLogFatal);
+  }
+}

@@ -2,6 +2,23 @@
 
 #include <string>
 
-// Gathers every report under report/api and report/abi into "api检查报告.xlsx",
-// linking each row to the report location (the online copy of report/).
+#include "platform/result.h"
+#include "platform/xlsx/workbook.h"
+
+// Gathers every report under report/api and report/abi into "api检查报告.xlsx"
+// in the current directory, linking each row to the report location (the
+// online copy of report/). A workbook that cannot be made or saved, or a report
+// directory that cannot be listed, is a fatal Log error.
 void genExcelReport(const std::string& reportLocation);
+
+// Makes the workbook with both sheets' titles and headers, saves it under
+// fileName (atomically, replacing an older one) and opens it again.
+platform::Result<platform::xlsx::Workbook> initExcel(const std::string& fileName);
+
+// Fills the API sheet from report/api, one row per "*.txt" file in name order,
+// with links below linkBase.
+void apiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);
+
+// Fills the ABI sheet from report/abi, one row per entry in name order, with
+// links below linkBase.
+void abiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);

@@ -24,7 +24,8 @@ struct CellStyle {
 };
 
 // An XLSX workbook held in memory. Untouched parts of an opened file are written
-// back byte for byte; sheets are parsed only when they are first used.
+// back byte for byte; sheets are parsed only when they are first used. Sheet names
+// compare ignoring ASCII case, as spreadsheet programs compare them.
 class Workbook {
 public:
   // Creates an empty workbook with one sheet, "Sheet1".
@@ -40,20 +41,24 @@ public:
   std::vector<std::string> sheetNames() const;
   // Tells whether a sheet of that name exists.
   bool hasSheet(const std::string& sheet) const;
-  // Adds an empty sheet at the end; an error when the name exists or is not allowed.
+  // Adds an empty sheet at the end; an error when the name exists (ignoring ASCII
+  // case), is empty, is longer than 31 characters or holds one of []:*?/\ .
   Result<void> addSheet(const std::string& sheet);
-  // Deletes a sheet; nothing happens when it is absent.
+  // Deletes a sheet; nothing happens when it is absent or the only sheet left.
   void deleteSheet(const std::string& sheet);
 
-  // Writes a text into a cell ("B3"), replacing its value and keeping its style.
+  // Writes a text into a cell ("B3"), replacing its value (a formula too) and keeping
+  // its style. Empty text clears the value. Control characters are stored as _xHHHH_,
+  // which cellText decodes again.
   Result<void> setCellText(const std::string& sheet, const std::string& cell, const std::string& text);
   // Reads a cell's value as text (shared, inline or rich text, number as written,
-  // boolean, a formula's cached value); empty text for an absent cell.
+  // boolean as TRUE or FALSE, a formula's cached value); empty text for an absent cell.
   Result<std::string> cellText(const std::string& sheet, const std::string& cell);
   // Merges a range such as "A1:F1".
   Result<void> mergeCells(const std::string& sheet, const std::string& range);
 
-  // Registers a style and returns its index for setCellStyle.
+  // Registers a style and returns its index for setCellStyle; the same style twice
+  // gives the same index. -1 when fillRgb is not six hexadecimal digits (or eight, ARGB).
   int createStyle(const CellStyle& style);
   // Applies a style to every cell of the range from firstCell to lastCell,
   // creating cells that do not exist yet.
@@ -67,6 +72,9 @@ public:
   // Saves to a temporary file beside path and renames it into place; on error
   // the old file is left as it was and the message names the file and the reason.
   Result<void> save(const std::string& path);
+  // Saves like save(path), giving a file that does not exist yet the permission
+  // bits newFileMode reduced by the umask (save(path) uses 0666).
+  Result<void> save(const std::string& path, unsigned newFileMode);
 
 private:
   struct Impl;

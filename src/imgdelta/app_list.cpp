@@ -1,0 +1,39 @@
+#include "imgdelta/app_list.h"
+
+#include <cctype>
+
+#include "imgdelta/text_words.h"
+
+namespace {
+
+const std::string kHeaderWord = "appId";
+
+bool startsWithDigit(const std::string& word) {
+  return !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])) != 0;
+}
+
+}  // namespace
+
+void addAppEntries(const std::string& text, PkgMap& map) {
+  auto first = text.find(kHeaderWord);
+  if (first == std::string::npos) return;
+  // Only the first table is read: it ends right after the next header word.
+  auto next = text.find(kHeaderWord, first + kHeaderWord.size());
+  auto end = next == std::string::npos ? text.size() : next + kHeaderWord.size();
+  auto lines = splitLines(std::string_view(text).substr(first, end - first));
+  lines.pop_back();  // an unterminated last piece is not a line
+  for (const auto& line : lines) {
+    auto words = splitWords(line);
+    if (words.empty() || words[0] == kHeaderWord) continue;
+    // Lines of two words have no third word to test; their second is still a candidate.
+    std::string version;
+    if (words.size() >= 3 && startsWithDigit(words[2])) {
+      version = words[2];
+    } else if (words.size() >= 2 && startsWithDigit(words[1])) {
+      version = words[1];
+    } else {
+      continue;
+    }
+    map[words[0] + ":QZPkg"] = PkgInfo{"", version, ""};
+  }
+}

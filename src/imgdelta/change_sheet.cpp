@@ -1,0 +1,74 @@
+#include "imgdelta/change_sheet.h"
+
+#include <iostream>
+#include <vector>
+
+#include "imgdelta/iso_file.h"
+#include "imgdelta/iso_pkg_map.h"
+#include "imgdelta/sheet_names.h"
+#include "imgdelta/sheet_style.h"
+
+namespace {
+
+std::string cellValue(platform::xlsx::Workbook& workbook, const std::string& sheet, int column, int row) {
+  auto text = workbook.cellText(sheet, cellAt(column, row));
+  return text ? *text : std::string();
+}
+
+}  // namespace
+
+int writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch, ChangeMap changes, bool withDetail) {
+  const std::string sheet = kChangeSheet;
+  std::vector<std::string> headers = {"变更类型", "包名", "版本"};
+  if (withDetail) headers.insert(headers.end(), {"源码包", "大小变动(KB)"});
+  const int width = static_cast<int>(headers.size());
+  int style = createSheetStyle(workbook);
+  if (!workbook.hasSheet(sheet)) (void)workbook.addSheet(sheet);
+
+  int block = 0;
+  bool isNew = false;
+  for (;; ++block) {
+    auto name = cellValue(workbook, sheet, width * block, 2);
+    // A block whose architecture cell is empty is free, even one written for the empty architecture.
+    if (name.empty()) {
+      isNew = true;
+      break;
+    }
+    if (name == arch) break;
+  }
+  const int first = width * block;
+  if (isNew) {
+    setCellTitle(workbook, sheet, cellAt(first, 2), cellAt(first + width - 1, 2), arch, style);
+    for (int i = 0; i < width; ++i) setCellTitle(workbook, sheet, cellAt(first + i, 3), cellAt(first + i, 3), headers[i], style);
+  }
+
+  int row = 4;
+  for (const auto& kind : changeKinds()) {
+    for (const auto& [name, entry] : changes[kind]) {
+      (void)workbook.setCellText(sheet, cellAt(first, row), kind);
+      (void)workbook.setCellText(sheet, cellAt(first + 1, row), name);
+      (void)workbook.setCellText(sheet, cellAt(first + 2, row), entry[0]);
+      if (withDetail) {
+        (void)workbook.setCellText(sheet, cellAt(first + 3, row), entry[1]);
+        (void)workbook.setCellText(sheet, cellAt(first + 4, row), entry[2]);
+      }
+      ++row;
+    }
+  }
+  // A shorter list than last time leaves no stale rows behind.
+  for (; !cellValue(workbook, sheet, first, row).empty(); ++row) {
+    for (int i = 0; i < width; ++i) (void)workbook.setCellText(sheet, cellAt(first + i, row), "");
+  }
+
+  setCellTitle(workbook, sheet, "A1", cellAt(first + width - 1, 1), sheet, style);
+  return block;
+}
+
+void setPkgUpdate(platform::xlsx::Workbook& workbook, const std::string& oldImage, const std::string& newImage,
+                  bool withDetail) {
+  auto arch = getIsoArch(oldImage);
+  auto oldMap = isoPkgMap(oldImage);
+  auto newMap = isoPkgMap(newImage);
+  writeChangeBlock(workbook, arch, isoPkgDiff(oldMap, newMap), withDetail);
+  std::cout << kChangeSheet << " " << arch << " finish\n";
+}

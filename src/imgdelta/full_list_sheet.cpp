@@ -1,0 +1,35 @@
+#include "imgdelta/full_list_sheet.h"
+
+#include <iostream>
+#include <vector>
+
+#include "imgdelta/sheet_names.h"
+#include "imgdelta/sheet_style.h"
+
+void setPkgAll(platform::xlsx::Workbook& workbook, const ArchMap& archMap, bool withDetail) {
+  const std::string sheet = kFullListSheet;
+  std::vector<std::string> headers = {"软件包", "版本"};
+  if (withDetail) headers.insert(headers.end(), {"源码包", "Installed-Size(KB)"});
+  const int width = static_cast<int>(headers.size());
+  workbook.deleteSheet(sheet);
+  (void)workbook.addSheet(sheet);
+  int style = createSheetStyle(workbook);
+  setCellTitle(workbook, sheet, "A1", cellAt(width * static_cast<int>(archMap.size()) - 1, 1), sheet, style);
+  int block = 0;
+  for (const auto& [arch, packages] : archMap) {
+    int first = width * block++;
+    setCellTitle(workbook, sheet, cellAt(first, 2), cellAt(first + width - 1, 2), arch, style);
+    for (int i = 0; i < width; ++i) setCellTitle(workbook, sheet, cellAt(first + i, 3), cellAt(first + i, 3), headers[i], style);
+    int row = 4;
+    for (const auto& [name, info] : packages) {
+      (void)workbook.setCellText(sheet, cellAt(first, row), name);
+      (void)workbook.setCellText(sheet, cellAt(first + 1, row), info.version);
+      if (withDetail) {
+        (void)workbook.setCellText(sheet, cellAt(first + 2, row), info.source);
+        (void)workbook.setCellText(sheet, cellAt(first + 3, row), info.install_size);
+      }
+      ++row;
+    }
+  }
+  std::cout << sheet << " finish\n";
+}

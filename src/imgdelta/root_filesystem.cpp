@@ -1,0 +1,60 @@
+#include "imgdelta/root_filesystem.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+
+#include "imgdelta/dpkg_status.h"
+#include "imgdelta/sudo_command.h"
+#include "platform/file_util.h"
+
+namespace {
+
+platform::Result<std::string> makeMountPoint(const std::string& prefix) {
+  std::string path = prefix + "-XXXXXX";
+  if (::mkdtemp(path.data()) == nullptr) return platform::fail(std::strerror(errno));
+  return path;
+}
+
+// rmdir, never a recursive removal: should an unmount have failed, the mounted
+// image must not be emptied.
+void removeMountPoint(const std::string& path) { ::rmdir(path.c_str()); }
+
+void report(const char* what, const std::string& error) { std::cout << what << ", err: " << error << "\n" << std::flush; }
+
+}  // namespace
+
+void addRootFilesystemEntries(const std::string& image, const std::string& sudoPassword, PkgMap& map) {
+  auto imageMount = makeMountPoint("tmpMnt");
+  if (!imageMount) return report("make tmpMnt failed", imageMount.error().message);
+  if (auto mounted = runSudo({"mount", image, *imageMount}, sudoPassword); !mounted) {
+    report("mount iso failed", mounted.error().message);
+    return removeMountPoint(*imageMount);
+  }
+  auto rootMount = makeMountPoint("tmpfs");
+  if (!rootMount) {
+    report("make tmpfs failed", rootMount.error().message);
+    (void)runSudo({"umount", *imageMount}, sudoPassword);
+    return removeMountPoint(*imageMount);
+  }
+  if (auto mounted = runSudo({"mount", *imageMount + "/live/filesystem.squashfs", *rootMount}, sudoPassword);
+      !mounted) {
+    report("mount fs failed", mounted.error().message);
+    (void)runSudo({"umount", *imageMount}, sudoPassword);
+    removeMountPoint(*rootMount);
+    return removeMountPoint(*imageMount);
+  }
+  std::string content;
+  if (auto status = platform::readWholeFile(*rootMount + "/var/lib/dpkg/status")) {
+    content = std::move(*status);
+  } else {
+    report("read status file failed", status.error().message);
+  }
+  // The inner mount goes first; one umount takes both.
+  (void)runSudo({"umount", *rootMount, *imageMount}, sudoPassword);
+  removeMountPoint(*rootMount);
+  removeMountPoint(*imageMount);
+  addStatusEntries(content, map);
+}

@@ -1,0 +1,85 @@
+#include "imgdelta/same_source_sheet.h"
+
+#include <iostream>
+#include <set>
+
+#include "imgdelta/sheet_names.h"
+#include "imgdelta/sheet_style.h"
+
+namespace {
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+std::string join(const std::set<std::string>& items, const std::string& separator) {
+  std::string text;
+  for (const auto& item : items) {
+    if (&item != &*items.begin()) text += separator;
+    text += item;
+  }
+  return text;
+}
+
+struct PackageAcrossArchs {
+  std::set<std::string> sources;
+  std::map<std::string, std::string> versionsByArch;
+};
+
+}  // namespace
+
+std::string sameSourceRemarks(const std::string& name, const std::map<std::string, std::string>& versionsByArch,
+                              std::size_t archCount) {
+  std::set<std::string> versions;
+  for (const auto& [arch, version] : versionsByArch) versions.insert(version);
+  std::string remarks;
+  if (versions.size() > 1) remarks = "版本不唯一";
+  std::string second;
+  if (startsWith(name, "linux-image") || startsWith(name, "linux-headers")) {
+    second = "内核";
+  } else if (versionsByArch.size() == 1 && name.find(versionsByArch.begin()->first) != std::string::npos) {
+    second = "架构专有";
+  } else if (versionsByArch.size() < archCount) {
+    second = "架构不全";
+  }
+  if (!second.empty()) remarks += (remarks.empty() ? "" : "|") + second;
+  return remarks;
+}
+
+void setPkgDiff(platform::xlsx::Workbook& workbook, const ArchMap& archMap) {
+  const std::string sheet = kSameSourceSheet;
+  int style = createSheetStyle(workbook);
+  workbook.deleteSheet(sheet);
+  (void)workbook.addSheet(sheet);
+  const int archCount = static_cast<int>(archMap.size());
+  const int remarksColumn = archCount + 2;
+  setCellTitle(workbook, sheet, "A1", cellAt(remarksColumn, 1), sheet, style);
+  setCellTitle(workbook, sheet, "A2", "A2", "包名", style);
+  setCellTitle(workbook, sheet, "B2", "B2", "源码名", style);
+  int column = 2;
+  for (const auto& [arch, packages] : archMap) {
+    setCellTitle(workbook, sheet, cellAt(column, 2), cellAt(column, 2), arch, style);
+    ++column;
+  }
+  setCellTitle(workbook, sheet, cellAt(remarksColumn, 2), cellAt(remarksColumn, 2), "备注", style);
+
+  std::map<std::string, PackageAcrossArchs> packagesByName;
+  for (const auto& [arch, packages] : archMap) {
+    for (const auto& [name, info] : packages) {
+      auto& across = packagesByName[name];
+      across.sources.insert(info.source);
+      across.versionsByArch[arch] = info.version;
+    }
+  }
+  int row = 3;
+  for (const auto& [name, across] : packagesByName) {
+    (void)workbook.setCellText(sheet, cellAt(0, row), name);
+    (void)workbook.setCellText(sheet, cellAt(1, row), join(across.sources, ", "));
+    column = 2;
+    for (const auto& [arch, packages] : archMap) {
+      auto found = across.versionsByArch.find(arch);
+      (void)workbook.setCellText(sheet, cellAt(column++, row), found == across.versionsByArch.end() ? "" : found->second);
+    }
+    (void)workbook.setCellText(sheet, cellAt(remarksColumn, row), sameSourceRemarks(name, across.versionsByArch, archMap.size()));
+    ++row;
+  }
+  std::cout << sheet << " finish\n";
+}

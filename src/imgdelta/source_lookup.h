@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// A package's source name and installed size as the package tool reports them.
+struct SourceAndSize {
+  std::string source;
+  std::string size;
+};
+
+// Reads the first record of show output: the source defaults to the package
+// name, "Source: " and "Installed-Size: " lines set their second word; an empty
+// line or the third matching line ends the reading.
+SourceAndSize parseShowRecord(const std::string& name, const std::string& output);
+
+// Looks up a package's source and size with the given tool (nothing when the
+// tool is empty). A name or architecture that is not valid Debian syntax never
+// reaches the tool and is answered like an unknown package.
+SourceAndSize lookupSource(const std::string& tool, const std::string& name, const std::string& arch);

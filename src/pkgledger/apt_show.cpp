@@ -1,0 +1,36 @@
+#include "pkgledger/apt_show.h"
+
+#include "pkgledger/field_lines.h"
+#include "pkgledger/tool_error.h"
+#include "platform/debian_syntax.h"
+#include "platform/logger.h"
+#include "platform/process_runner.h"
+
+namespace {
+
+platform::Result<std::string> runShow(const std::string& name, bool source) {
+  // Names come from list files and from tool output; only a valid name may
+  // become an argument, so "-x" or "a b" can never read as an option or two.
+  if (!platform::isDebianPackageName(name, true)) {
+    return platform::fail("not a valid package name: " + quotedText(name));
+  }
+  platform::ProcessRequest request;
+  request.argv = {"apt-cache", source ? "showsrc" : "show", name};
+  request.output = platform::OutputMode::Combined;
+  const platform::ProcessResult result = platform::runProcess(request);
+  if (!result.succeeded()) {
+    return platform::fail(toolErrorText(result));
+  }
+  return std::string(firstStanza(result.output));
+}
+
+}  // namespace
+
+platform::Result<std::string> aptShow(std::string_view name, bool source) {
+  const std::string word(firstWord(name));
+  auto stanza = runShow(word, source);
+  if (!stanza) {
+    platform::logLine("[ERROR] in aptShow [pkgname=" + word + "] " + stanza.error().message + "\n");
+  }
+  return stanza;
+}

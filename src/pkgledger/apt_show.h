@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+// Returns the first stanza that apt-cache prints for the first word of name:
+// "showsrc" when source is set, "show" otherwise, standard output and error
+// read together. A name that is not a Debian package name (an ":arch"
+// qualifier allowed) never reaches the tool and fails like an unknown one;
+// every failure is logged with the name.
+platform::Result<std::string> aptShow(std::string_view name, bool source);

@@ -1,0 +1,56 @@
+#include "pkgledger/command_line.h"
+
+#include <cstdio>
+
+#include "pkgledger/list_file.h"
+#include "pkgledger/report.h"
+#include "pkgledger/source_record.h"
+
+namespace {
+
+void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(parser).c_str(), stderr); }
+
+}  // namespace
+
+void declareOptions(platform::OptionParser& parser) {
+  parser.addSwitch("h", "this help.");
+  parser.addString("filename", "this SourceList or PackageList.");
+  parser.addString("output", "this output type.", "yaml");
+}
+
+std::string usageText(const platform::OptionParser& parser) {
+  return "Usage:\n\tpkgledger [-h] [-filename filename] [-output yaml/json/xlsx]\n\nOptions:\n" + parser.listing();
+}
+
+int runPkgledger(const std::vector<std::string>& args) {
+  platform::OptionParser parser;
+  declareOptions(parser);
+  switch (parser.parse(args)) {
+  case platform::ParseStatus::Ok:
+    break;
+  case platform::ParseStatus::HelpRequested:
+    printUsage(parser);
+    return 0;
+  case platform::ParseStatus::Error:
+    std::fprintf(stderr, "%s\n", parser.message().c_str());
+    printUsage(parser);
+    return 2;
+  }
+  const std::string filename = parser.getString("filename");
+  if (parser.getSwitch("h") || filename.empty()) {
+    printUsage(parser);
+    return 0;
+  }
+
+  const auto lines = readFile(filename);
+  if (!lines) {
+    std::printf("%s\n", lines.error().message.c_str());
+    return 1;
+  }
+  std::vector<sourceInfo> records;
+  records.reserve(lines->size());
+  for (const std::string& line : *lines) {
+    records.push_back(getSourceInfo(line));
+  }
+  return reportData(records, parser.getString("output")) ? 0 : 1;
+}

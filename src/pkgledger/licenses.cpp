@@ -1,0 +1,125 @@
+#include "pkgledger/licenses.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "pkgledger/license_lines.h"
+#include "pkgledger/tool_error.h"
+#include "platform/debian_syntax.h"
+#include "platform/file_util.h"
+#include "platform/logger.h"
+#include "platform/process_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCopyrightNames[] = {"copyright", "copyright.in", "COPYRIGHT", "COPYING", "COPYING.GPL"};
+
+bool isCopyrightName(const std::string& name) {
+  return std::find(std::begin(kCopyrightNames), std::end(kCopyrightNames), name) != std::end(kCopyrightNames);
+}
+
+// Identifies the directory this call made, so that only it is removed even if
+// something else takes its name meanwhile.
+struct DirectoryIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+bool sameDirectory(const std::string& path, const DirectoryIdentity& identity) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_dev == identity.device &&
+         status.st_ino == identity.inode;
+}
+
+void removeTree(const std::string& path) {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);  // removes a symbolic link itself, never its target
+}
+
+platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name, const std::string& version) {
+  // Both come from the package tool's output and become an argument and a path.
+  if (!platform::isDebianPackageName(name)) {
+    return platform::fail("not a valid package name: " + quotedText(name));
+  }
+  if (!platform::isDebianVersion(version)) {
+    return platform::fail("not a valid version: " + quotedText(version));
+  }
+  const std::string dir = licenseWorkingDirectory(name, version);
+  removeTree(dir);  // a stale directory left by a failed fetch
+  if (::mkdir(dir.c_str(), 0750) != 0) {
+    return platform::fail("mkdir " + dir + ": " + std::strerror(errno));
+  }
+  struct stat status {};
+  if (::lstat(dir.c_str(), &status) != 0) {
+    return platform::fail("stat " + dir + ": " + std::strerror(errno));
+  }
+  const DirectoryIdentity made{status.st_dev, status.st_ino};
+
+  platform::ProcessRequest request;
+  request.argv = {"apt", "source", name + "=" + version};
+  request.workingDirectory = dir;
+  request.output = platform::OutputMode::Discard;
+  const platform::ProcessResult result = platform::runProcess(request);
+  if (!result.succeeded()) {
+    return platform::fail(toolErrorText(result));
+  }
+
+  std::vector<std::string> names;
+  for (const std::string& candidate : findCopyrightFiles(dir)) {
+    const auto content = platform::readWholeFile(candidate);
+    if (!content) {
+      continue;  // a directory of that name, or an unreadable file
+    }
+    for (std::string& found : licenseNamesOf(*content)) {
+      names.push_back(std::move(found));
+    }
+  }
+  if (sameDirectory(dir, made)) {
+    removeTree(dir);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string licenseWorkingDirectory(const std::string& name, const std::string& version) {
+  return "getLicenses_" + name + "_" + version;
+}
+
+std::vector<std::string> findCopyrightFiles(const std::string& dir) {
+  std::vector<std::string> entries;
+  std::error_code error;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    entries.push_back(it->path().filename().string());
+  }
+  std::sort(entries.begin(), entries.end());
+
+  std::vector<std::string> found;
+  for (const std::string& entry : entries) {
+    const std::string path = dir + "/" + entry;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      for (std::string& below : findCopyrightFiles(path)) {
+        found.push_back(std::move(below));
+      }
+    }
+    if (isCopyrightName(entry)) {
+      found.push_back(path);
+    }
+  }
+  return found;
+}
+
+platform::Result<std::vector<std::string>> getLicenses(const std::string& name, const std::string& version) {
+  auto names = fetchAndRead(name, version);
+  if (!names) {
+    platform::logLine("[ERROR] in getLicenses [pkgname=" + name + ", pkgversion=" + version + "] " +
+                      names.error().message + "\n");
+  }
+  return names;
+}

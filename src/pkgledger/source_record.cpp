@@ -1,0 +1,94 @@
+#include "pkgledger/source_record.h"
+
+#include "pkgledger/apt_show.h"
+#include "pkgledger/data_split.h"
+#include "pkgledger/field_lines.h"
+#include "pkgledger/licenses.h"
+#include "platform/logger.h"
+
+namespace {
+
+void logFailure(const platform::Error& error) { platform::logLine("[ERROR] getSourceInfo " + error.message); }
+
+}  // namespace
+
+void applySourceStanza(std::string_view stanza, sourceInfo& record) {
+  forEachFieldLine(stanza, [&record](std::string_view key, std::string_view value) {
+    if (key == "Package") {
+      record.SourceName = value;
+    } else if (key == "Version") {
+      record.Version = value;
+    } else if (key == "Binary") {
+      record.Binary = dataSplit(value);
+    } else if (key == "Homepage") {
+      record.Homepage = value;
+    } else if (key == "Maintainer") {
+      record.Maintainer = value;
+    } else if (key == "Build-Depends") {
+      record.BuildDepends = dataSplit(value);
+    } else if (key == "Build-Depends-Indep") {
+      record.BuildDependsIndep = dataSplit(value);
+    }
+  });
+}
+
+void appendDependencySources(std::string_view stanza, const std::string& dependency,
+                             std::vector<std::string>& sources) {
+  bool named = false;
+  std::size_t start = 0;
+  while (start <= stanza.size()) {
+    std::size_t end = stanza.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = stanza.size();
+    }
+    const std::string_view line = stanza.substr(start, end - start);
+    if (line.starts_with("Source: ")) {
+      // "Source: glibc (2.31-13)": the second blank-separated piece.
+      const std::string_view rest = line.substr(line.find(' ') + 1);
+      sources.emplace_back(rest.substr(0, rest.find(' ')));
+      named = true;
+    }
+    start = end + 1;
+  }
+  if (!named) {
+    sources.push_back(dependency);
+  }
+}
+
+sourceInfo getSourceInfo(const std::string& line) {
+  sourceInfo record;
+  const auto sourceStanza = aptShow(line, true);
+  if (!sourceStanza) {
+    logFailure(sourceStanza.error());
+    return record;
+  }
+  applySourceStanza(*sourceStanza, record);
+
+  for (const std::string& binary : record.Binary) {
+    const auto stanza = aptShow(binary, false);
+    if (!stanza) {
+      logFailure(stanza.error());
+      continue;
+    }
+    forEachFieldLine(*stanza, [&record](std::string_view key, std::string_view value) {
+      if (key == "Depends") {
+        for (std::string& name : dataSplit(value)) {
+          record.Depends.push_back(std::move(name));
+        }
+      }
+    });
+  }
+  record.Depends = removeDuplicateElement(record.Depends);
+
+  for (const std::string& dependency : record.Depends) {
+    if (const auto stanza = aptShow(dependency, false)) {
+      appendDependencySources(*stanza, dependency, record.DependsSource);
+    }
+  }
+  record.DependsSource = removeDuplicateElement(record.DependsSource);
+
+  if (auto licenses = getLicenses(record.SourceName, record.Version)) {
+    record.Licenses = removeDuplicateElement(*licenses);
+  }
+  return record;
+}

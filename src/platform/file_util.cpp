@@ -1,0 +1,167 @@
+#include "platform/file_util.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/unique_fd.h"
+
+namespace platform {
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+tl::unexpected<Error> failWith(const char* operation, const std::string& path, int error) {
+  return fail(std::string(operation) + " " + path + ": " + reason(error));
+}
+
+// Ignores SIGXFSZ while alive: past a file-size limit the write must fail with
+// EFBIG and be reported, not end the process.
+class FileSizeSignalGuard {
+public:
+  FileSizeSignalGuard() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    m_active = ::sigaction(SIGXFSZ, &ignore, &m_old) == 0;
+  }
+  ~FileSizeSignalGuard() {
+    if (m_active) {
+      ::sigaction(SIGXFSZ, &m_old, nullptr);
+    }
+  }
+  FileSizeSignalGuard(const FileSizeSignalGuard&) = delete;
+  FileSizeSignalGuard& operator=(const FileSizeSignalGuard&) = delete;
+
+private:
+  struct sigaction m_old {};
+  bool m_active = false;
+};
+
+mode_t currentUmask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Gives the permission bits the committed file must carry: those of the file
+// it replaces, or the requested mode less the umask for a new one.
+mode_t targetMode(const std::string& path, mode_t mode) {
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    return existing.st_mode & 07777;
+  }
+  return mode & ~currentUmask() & 07777;
+}
+
+Result<void> writeAll(int fd, const std::string& content, const std::string& path) {
+  //FileSizeSignalGuard guard;
+  const char* data = content.data();
+  std::size_t left = content.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return failWith("write", path, errno);
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+// Syncs, sets the mode of and closes fd, then renames temporaryPath over path.
+// The caller removes the temporary file when this fails.
+Result<void> commitDescriptor(UniqueFd fd, const std::string& temporaryPath, const std::string& path, mode_t mode) {
+  if (::fsync(fd.get()) != 0) {
+    return failWith("write", path, errno);
+  }
+  if (::fchmod(fd.get(), targetMode(path, mode)) != 0) {
+    return failWith("chmod", path, errno);
+  }
+  // close() can report a deferred write error (NFS, quota): it counts.
+  if (::close(fd.release()) != 0) {
+    return failWith("write", path, errno);
+  }
+  if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    return failWith("rename", path, errno);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> readWholeFile(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    return failWith("open", path, errno);
+  }
+  std::string content;
+  struct stat status {};
+  if (::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    content.reserve(static_cast<std::size_t>(status.st_size));
+  }
+  char buffer[65536];
+  while (true) {
+    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return failWith("read", path, errno);
+    }
+    if (got == 0) {
+      break;
+    }
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
+Result<void> writeFileAtomically(const std::string& path, const std::string& content, mode_t mode) {
+  std::string directory = ".";
+  std::string base = path;
+  if (auto slash = path.rfind('/'); slash != std::string::npos) {
+    directory = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+  }
+  // A hidden name in the same directory: rename() is atomic only within one file system.
+  std::string pattern = (directory == "/" ? "" : directory) + "/." + base + ".tmpXXXXXX";
+  std::vector<char> temporary(pattern.begin(), pattern.end());
+  temporary.push_back('\0');
+  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd) {
+    return failWith("open", path, errno);
+  }
+  std::string temporaryPath(temporary.data());
+  Result<void> written = writeAll(fd.get(), content, path);
+  if (written) {
+    written = commitDescriptor(std::move(fd), temporaryPath, path, mode);
+  }
+  if (!written) {
+    ::unlink(temporaryPath.c_str());
+  }
+  return written;
+}
+
+Result<void> commitTemporaryFile(const std::string& temporaryPath, const std::string& path, mode_t mode) {
+  UniqueFd fd(::open(temporaryPath.c_str(), O_RDWR | O_CLOEXEC));
+  if (!fd) {
+    int error = errno;
+    ::unlink(temporaryPath.c_str());
+    return failWith("open", path, error);
+  }
+  Result<void> committed = commitDescriptor(std::move(fd), temporaryPath, path, mode);
+  if (!committed) {
+    ::unlink(temporaryPath.c_str());
+  }
+  return committed;
+}
+
+}  // namespace platform

@@ -1,0 +1,232 @@
+#include "platform/process_runner.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/unique_fd.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// Owns posix_spawn's helper objects so every early return releases them.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+// Blocks SIGPIPE in this thread while we feed a child that may stop reading:
+// the failed write then reports EPIPE instead of killing us. A SIGPIPE raised
+// meanwhile is consumed before the old mask comes back.
+class SigpipeBlock {
+public:
+  SigpipeBlock() {
+    sigemptyset(&m_pipeSet);
+    sigaddset(&m_pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, nullptr, &m_old);
+    m_wasBlocked = sigismember(&m_old, SIGPIPE) == 1;
+    sigset_t pending;
+    sigemptyset(&pending);
+    m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~SigpipeBlock() {
+    if (!m_wasBlocked && !m_wasPending) {
+      sigset_t pending;
+      sigemptyset(&pending);
+      if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+        timespec zero{};
+        while (sigtimedwait(&m_pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+private:
+  sigset_t m_pipeSet;
+  sigset_t m_old;
+  bool m_wasBlocked = false;
+  bool m_wasPending = false;
+};
+
+ProcessResult startFailure(int error) {
+  ProcessResult result;
+  result.started = false;
+  result.startError = std::strerror(error);
+  return result;
+}
+
+// Feeds the input and drains the output together: doing one after the other
+// deadlocks as soon as both pipes fill up.
+void exchange(int inputFd, const std::string* input, int outputFd, std::string& output) {
+  SigpipeBlock sigpipeBlock;
+  UniqueFd in(inputFd);
+  UniqueFd out(outputFd);
+  std::size_t offset = 0;
+  if (in && input->empty()) {
+    in.reset();
+  }
+  char buffer[65536];
+  while (in || out) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    int inIndex = -1;
+    int outIndex = -1;
+    if (in) {
+      inIndex = static_cast<int>(count);
+      fds[count++] = pollfd{in.get(), POLLOUT, 0};
+    }
+    if (out) {
+      outIndex = static_cast<int>(count);
+      fds[count++] = pollfd{out.get(), POLLIN, 0};
+    }
+    if (::poll(fds, count, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    if (inIndex >= 0 && fds[inIndex].revents != 0) {
+      ssize_t written = ::write(in.get(), input->data() + offset, input->size() - offset);
+      if (written > 0) {
+        offset += static_cast<std::size_t>(written);
+        if (offset == input->size()) {
+          in.reset();  // end of input for the child
+        }
+      } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+        in.reset();  // EPIPE: the child does not want the rest
+      }
+    }
+    if (outIndex >= 0 && fds[outIndex].revents != 0) {
+      ssize_t got = ::read(out.get(), buffer, sizeof buffer);
+      if (got > 0) {
+        output.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        out.reset();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ProcessResult runProcess(const ProcessRequest& request) {
+  if (request.argv.empty() || request.argv.front().empty()) {
+    return startFailure(ENOENT);
+  }
+  SpawnSetup setup;
+
+  // The child gets default dispositions for the signals we may ignore or
+  // block here, and our signal mask without any of our temporary blocks.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  sigdelset(&mask, SIGPIPE);
+  sigdelset(&mask, SIGXFSZ);
+  posix_spawnattr_setsigmask(&setup.attributes, &mask);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  UniqueFd inputRead;
+  UniqueFd inputWrite;
+  if (request.input) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      return startFailure(errno);
+    }
+    inputRead.reset(fds[0]);
+    inputWrite.reset(fds[1]);
+    // Non-blocking, so a full pipe never stalls the reading of the output.
+    ::fcntl(inputWrite.get(), F_SETFL, O_NONBLOCK);
+    posix_spawn_file_actions_adddup2(&setup.actions, inputRead.get(), STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+
+  UniqueFd outputRead;
+  UniqueFd outputWrite;
+  if (request.output == OutputMode::Discard) {
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  } else {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      return startFailure(errno);
+    }
+    outputRead.reset(fds[0]);
+    outputWrite.reset(fds[1]);
+    posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDOUT_FILENO);
+    if (request.output == OutputMode::Combined) {
+      // One pipe for both keeps the order in which the child wrote.
+      posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+  }
+
+  if (!request.workingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingDirectory.c_str());
+  }
+
+  std::vector<char*> argv;
+  argv.reserve(request.argv.size() + 1);
+  for (const std::string& argument : request.argv) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  int error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+  // Our copies of the child's ends must go at once, or the child's exit
+  // would never show as end of file.
+  inputRead.reset();
+  outputWrite.reset();
+  if (error != 0) {
+    return startFailure(error);
+  }
+
+  ProcessResult result;
+  result.started = true;
+  if (inputWrite || outputRead) {
+    exchange(inputWrite.release(), request.input ? &*request.input : nullptr, outputRead.release(), result.output);
+  }
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.exitStatus = -1;
+      return result;
+    }
+  }
+  if (WIFEXITED(status)) {
+    result.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.termSignal = WTERMSIG(status);
+  }
+  return result;
+}
+
+}  // namespace platform

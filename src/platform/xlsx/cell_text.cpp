@@ -1,0 +1,152 @@
+#include "platform/xlsx/cell_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace platform::xlsx {
+namespace {
+
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// Decodes one UTF-8 sequence at pos; returns kInvalid (advancing one byte) for a
+// malformed, overlong or surrogate sequence.
+char32_t nextCodePoint(const std::string& text, size_t& pos) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  int extra = 0;
+  char32_t cp = 0;
+  char32_t minimum = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1, cp = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, cp = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, cp = lead & 0x07, minimum = 0x10000;
+  } else {
+    ++pos;
+    return kInvalid;
+  }
+  if (pos + extra >= text.size()) {
+    ++pos;
+    return kInvalid;
+  }
+  for (int i = 1; i <= extra; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) {
+      ++pos;
+      return kInvalid;
+    }
+    cp = (cp << 6) | (byte(pos + i) & 0x3F);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return kInvalid;
+  }
+  pos += extra + 1;
+  return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+bool xmlForbids(char32_t cp) {
+  return (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') || cp == 0xFFFE || cp == 0xFFFF;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads the code unit of an escape _xHHHH_ starting at pos, or -1 when there is none.
+int escapeAt(const std::string& text, size_t pos) {
+  if (pos + 7 > text.size() || text[pos] != '_' || text[pos + 1] != 'x' || text[pos + 6] != '_') return -1;
+  int value = 0;
+  for (size_t i = pos + 2; i < pos + 6; ++i) {
+    int digit = hexValue(text[i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string encodeCellText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (escapeAt(text, pos) >= 0) {
+      out += "_x005F_";  // the underscore of a literal escape, then the rest as it stands
+      ++pos;
+      continue;
+    }
+    char32_t cp = nextCodePoint(text, pos);
+    if (cp == kInvalid) {
+      appendUtf8(out, 0xFFFD);
+    } else if (xmlForbids(cp)) {
+      char buffer[16];
+      std::snprintf(buffer, sizeof buffer, "_x%04X_", unsigned(cp));
+      out += buffer;
+    } else {
+      appendUtf8(out, cp);
+    }
+  }
+  return out;
+}
+
+std::string decodeCellText(const std::string& text) {
+  if (text.find("_x") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    int value = escapeAt(text, pos);
+    if (value < 0) {
+      out += text[pos++];
+      continue;
+    }
+    appendUtf8(out, (value >= 0xD800 && value <= 0xDFFF) ? char32_t(0xFFFD) : char32_t(value));
+    pos += 7;
+  }
+  return out;
+}
+
+bool isXmlSafeUtf8(const std::string& text) {
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t cp = nextCodePoint(text, pos);
+    if (cp == kInvalid || xmlForbids(cp)) return false;
+  }
+  return true;
+}
+
+size_t utf16Length(const std::string& text) {
+  size_t units = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t cp = nextCodePoint(text, pos);
+    units += (cp != kInvalid && cp >= 0x10000) ? 2 : 1;  // beyond the basic plane: a surrogate pair
+  }
+  return units;
+}
+
+}  // namespace platform::xlsx

@@ -1,0 +1,354 @@
+#include "platform/xlsx/worksheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/xlsx/cell_text.h"
+#include "platform/xlsx/relationships.h"
+#include "platform/xlsx/shared_strings.h"
+#include "platform/xlsx/workbook.h"
+#include "platform/xlsx/xml_document.h"
+
+namespace platform::xlsx {
+namespace {
+
+// CT_Worksheet's children in schema order.
+const std::vector<std::string_view> kWorksheetOrder = {
+    "sheetPr",         "dimension",         "sheetViews",       "sheetFormatPr",         "cols",
+    "sheetData",       "sheetCalcPr",       "sheetProtection",  "protectedRanges",       "scenarios",
+    "autoFilter",      "sortState",         "dataConsolidate",  "customSheetViews",      "mergeCells",
+    "phoneticPr",      "conditionalFormatting", "dataValidations", "hyperlinks",         "printOptions",
+    "pageMargins",     "pageSetup",         "headerFooter",     "rowBreaks",             "colBreaks",
+    "customProperties", "cellWatches",      "ignoredErrors",    "smartTags",             "drawing",
+    "legacyDrawing",   "legacyDrawingHF",   "picture",          "oleObjects",            "controls",
+    "webPublishItems", "tableParts",        "extLst"};
+
+// CT_Cell's children in schema order.
+const std::vector<std::string_view> kCellOrder = {"f", "v", "is", "extLst"};
+
+const char* kEmptyWorksheet =
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+    "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData/>"
+    "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+    "</worksheet>";
+
+bool isElement(const pugi::xml_node& node, std::string_view local) {
+  return node.type() == pugi::node_element && localName(node) == local;
+}
+
+// Parses a row number attribute; 0 when absent or invalid.
+int parseRowNumber(const char* text) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > kMaxRow) return 0;
+  return int(value);
+}
+
+void setAttribute(pugi::xml_node node, const char* name, const char* value) {
+  pugi::xml_attribute attribute = node.attribute(name);
+  if (!attribute) attribute = node.append_attribute(name);
+  attribute.set_value(value);
+}
+
+// Inserts a new element before the first sibling in the map whose key is greater
+// than key, or before a trailing extLst, or at the end.
+pugi::xml_node insertOrdered(pugi::xml_node parent, const std::map<int, pugi::xml_node>& siblings, int key,
+                             const std::string& name) {
+  auto next = siblings.upper_bound(key);
+  if (next != siblings.end()) return parent.insert_child_before(name.c_str(), next->second);
+  pugi::xml_node last = parent.last_child();
+  while (last && last.type() != pugi::node_element) last = last.previous_sibling();
+  if (last && localName(last) == "extLst") return parent.insert_child_before(name.c_str(), last);
+  return parent.append_child(name.c_str());
+}
+
+}  // namespace
+
+Result<Worksheet> Worksheet::parse(const std::string& content, const std::string& partName) {
+  Worksheet sheet;
+  sheet.m_document = std::make_unique<pugi::xml_document>();
+  if (auto parsed = parseXml(*sheet.m_document, content, partName); !parsed) return tl::unexpected(parsed.error());
+  if (localName(sheet.m_document->document_element()) != "worksheet") {
+    return fail(partName + ": not a worksheet (" + sheet.m_document->document_element().name() + ")");
+  }
+  sheet.buildIndex();
+  return sheet;
+}
+
+Worksheet Worksheet::empty(bool selected) {
+  Worksheet sheet;
+  sheet.m_document = std::make_unique<pugi::xml_document>();
+  sheet.m_document->load_string(kEmptyWorksheet);
+  if (selected) {
+    childElement(childElement(sheet.m_document->document_element(), "sheetViews"), "sheetView")
+        .prepend_attribute("tabSelected") = 1;
+  }
+  sheet.buildIndex();
+  return sheet;
+}
+
+void Worksheet::buildIndex() {
+  m_sheetData = childElement(m_document->document_element(), "sheetData");
+  if (!m_sheetData) return;
+  int previousRow = 0;
+  for (pugi::xml_node row = m_sheetData.first_child(); row; row = row.next_sibling()) {
+    if (!isElement(row, "row")) continue;
+    // Rows and cells may leave out r; then they follow the previous one.
+    int number = row.attribute("r") ? parseRowNumber(row.attribute("r").value()) : previousRow + 1;
+    if (number < 1 || number > kMaxRow) continue;
+    previousRow = number;
+    auto [entry, inserted] = m_rows.emplace(number, Row{row, {}});
+    if (!inserted) continue;  // a duplicate row number: the first one wins
+    if (!row.attribute("r")) row.append_attribute("r") = number;
+    int previousColumn = -1;
+    for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
+      if (!isElement(cell, "c")) continue;
+      int column = previousColumn + 1;
+      if (pugi::xml_attribute r = cell.attribute("r")) {
+        auto parsed = parseCellName(r.value());
+        if (!parsed) continue;
+        column = parsed->column;
+      } else if (column > kMaxColumnIndex) {
+        continue;
+      } else {
+        cell.append_attribute("r") = cellName(column, number).c_str();
+      }
+      previousColumn = column;
+      entry->second.cells.emplace(column, cell);
+    }
+  }
+}
+
+pugi::xml_node Worksheet::sheetData() {
+  if (!m_sheetData) m_sheetData = ensureChildInOrder(m_document->document_element(), "sheetData", kWorksheetOrder);
+  return m_sheetData;
+}
+
+pugi::xml_node Worksheet::findCell(CellRef cell) const {
+  auto row = m_rows.find(cell.row);
+  if (row == m_rows.end()) return {};
+  auto found = row->second.cells.find(cell.column);
+  return found == row->second.cells.end() ? pugi::xml_node() : found->second;
+}
+
+pugi::xml_node Worksheet::ensureCell(CellRef cell) {
+  auto row = m_rows.find(cell.row);
+  if (row == m_rows.end()) {
+    pugi::xml_node data = sheetData();
+    auto next = m_rows.upper_bound(cell.row);
+    pugi::xml_node node = next != m_rows.end()
+                              ? data.insert_child_before(qualifiedName(data, "row").c_str(), next->second.node)
+                              : data.append_child(qualifiedName(data, "row").c_str());
+    node.append_attribute("r") = cell.row;
+    row = m_rows.emplace(cell.row, Row{node, {}}).first;
+  }
+  auto& cells = row->second.cells;
+  if (auto found = cells.find(cell.column); found != cells.end()) return found->second;
+  pugi::xml_node node = insertOrdered(row->second.node, cells, cell.column, qualifiedName(row->second.node, "c"));
+  node.append_attribute("r") = cellName(cell.column, cell.row).c_str();
+  cells.emplace(cell.column, node);
+  return node;
+}
+
+Result<std::string> Worksheet::cellText(CellRef cell, const SharedStrings* strings) const {
+  pugi::xml_node node = findCell(cell);
+  if (!node) return std::string();
+  std::string_view type = node.attribute("t").value();
+  if (type == "inlineStr") return stringItemText(childElement(node, "is"));
+  pugi::xml_node value = childElement(node, "v");
+  if (!value) return std::string();
+  const char* text = value.text().get();
+  if (type == "s") {
+    char* end = nullptr;
+    unsigned long long index = std::strtoull(text, &end, 10);
+    if (end == text || (strings == nullptr) || index >= strings->size()) {
+      return fail("cell " + cellName(cell.column, cell.row) + ": shared string \"" + text + "\" does not exist");
+    }
+    return strings->text(size_t(index));
+  }
+  if (type == "b") return std::string(std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0 ? "TRUE" : "FALSE");
+  if (type == "str") return decodeCellText(text);
+  return std::string(text);  // numbers, dates and errors as written
+}
+
+RemovedValue Worksheet::removeValue(pugi::xml_node cell) {
+  RemovedValue removed;
+  removed.sharedString = std::strcmp(cell.attribute("t").value(), "s") == 0;
+  std::string sharedFormula;
+  for (pugi::xml_node child = cell.first_child(); child;) {
+    pugi::xml_node next = child.next_sibling();
+    std::string_view name = localName(child);
+    if (name == "f") {
+      removed.formula = true;
+      // The anchor of a shared formula carries the text its followers reuse.
+      if (std::strcmp(child.attribute("t").value(), "shared") == 0 && child.attribute("ref")) {
+        sharedFormula = child.attribute("si").value();
+      }
+    }
+    if (name == "f" || name == "v" || name == "is") cell.remove_child(child);
+    child = next;
+  }
+  cell.remove_attribute("t");
+  if (removed.formula) cell.remove_attribute("cm");
+  if (!sharedFormula.empty()) dropSharedFormula(sharedFormula);
+  return removed;
+}
+
+// Turns the followers of a removed shared formula into plain values, which keeps
+// them as they were last calculated instead of leaving a dangling reference.
+void Worksheet::dropSharedFormula(const std::string& sharedIndex) {
+  for (auto& [number, row] : m_rows) {
+    for (auto& [column, cell] : row.cells) {
+      pugi::xml_node f = childElement(cell, "f");
+      if (f && std::strcmp(f.attribute("t").value(), "shared") == 0 && sharedIndex == f.attribute("si").value()) {
+        cell.remove_child(f);
+      }
+    }
+  }
+}
+
+RemovedValue Worksheet::setSharedString(CellRef cell, size_t index) {
+  pugi::xml_node node = ensureCell(cell);
+  RemovedValue removed = removeValue(node);
+  setAttribute(node, "t", "s");
+  std::string name = qualifiedName(node, "v");
+  pugi::xml_node ext = childElement(node, "extLst");
+  pugi::xml_node value = ext ? node.insert_child_before(name.c_str(), ext) : node.append_child(name.c_str());
+  value.append_child(pugi::node_pcdata).set_value(std::to_string(index).c_str());
+  return removed;
+}
+
+RemovedValue Worksheet::clearValue(CellRef cell) {
+  pugi::xml_node node = findCell(cell);
+  if (!node) return {};
+  return removeValue(node);
+}
+
+void Worksheet::setStyle(const CellRange& range, int style) {
+  std::string text = std::to_string(style);
+  for (int row = range.first.row; row <= range.last.row; ++row) {
+    for (int column = range.first.column; column <= range.last.column; ++column) {
+      setAttribute(ensureCell({column, row}), "s", text.c_str());
+    }
+  }
+}
+
+void Worksheet::merge(const CellRange& range) {
+  if (range.first == range.last) return;
+  pugi::xml_node merges = ensureChildInOrder(m_document->document_element(), "mergeCells", kWorksheetOrder);
+  for (pugi::xml_node merge = merges.first_child(); merge;) {
+    pugi::xml_node next = merge.next_sibling();
+    if (isElement(merge, "mergeCell")) {
+      auto existing = parseRange(merge.attribute("ref").value());
+      // Overlapping merges make spreadsheet programs repair the file.
+      if (!existing || existing->overlaps(range)) merges.remove_child(merge);
+    }
+    merge = next;
+  }
+  merges.append_child(qualifiedName(merges, "mergeCell").c_str()).append_attribute("ref") = range.text().c_str();
+  int count = 0;
+  for (pugi::xml_node merge : merges.children()) count += isElement(merge, "mergeCell") ? 1 : 0;
+  setAttribute(merges, "count", std::to_string(count).c_str());
+}
+
+void Worksheet::setColumnWidth(int column, double width) {
+  pugi::xml_node cols = ensureChildInOrder(m_document->document_element(), "cols", kWorksheetOrder);
+  int number = column + 1;  // <col> counts columns from 1
+  char widthText[32];
+  std::snprintf(widthText, sizeof widthText, "%.15g", width);
+  pugi::xml_node before;
+  for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
+    if (!isElement(col, "col")) continue;
+    int min = col.attribute("min").as_int();
+    int max = col.attribute("max").as_int();
+    if (min > number) {
+      before = col;
+      break;
+    }
+    if (max < number) continue;
+    // Split a span so only this column changes.
+    if (min < number) {
+      pugi::xml_node left = cols.insert_copy_before(col, col);
+      left.attribute("max").set_value(number - 1);
+      col.attribute("min").set_value(number);
+    }
+    if (max > number) {
+      pugi::xml_node right = cols.insert_copy_after(col, col);
+      right.attribute("min").set_value(number + 1);
+      col.attribute("max").set_value(number);
+    }
+    setAttribute(col, "width", widthText);
+    setAttribute(col, "customWidth", "1");
+    return;
+  }
+  std::string name = qualifiedName(cols, "col");
+  pugi::xml_node col = before ? cols.insert_child_before(name.c_str(), before) : cols.append_child(name.c_str());
+  col.append_attribute("min") = number;
+  col.append_attribute("max") = number;
+  col.append_attribute("width") = widthText;
+  col.append_attribute("customWidth") = 1;
+}
+
+std::string Worksheet::relationshipAttribute() {
+  return namespacePrefix(m_document->document_element(), relationship_type::kNamespace, "r") + ":id";
+}
+
+std::string Worksheet::setHyperlink(CellRef cell, const std::string& relationshipId) {
+  std::string idAttribute = relationshipAttribute();
+  std::string ref = cellName(cell.column, cell.row);
+  pugi::xml_node links = ensureChildInOrder(m_document->document_element(), "hyperlinks", kWorksheetOrder);
+  std::string replaced;
+  for (pugi::xml_node link = links.first_child(); link; link = link.next_sibling()) {
+    if (!isElement(link, "hyperlink")) continue;
+    auto range = parseRange(link.attribute("ref").value());
+    if (range && range->first == cell && range->last == cell) {
+      replaced = link.attribute(idAttribute.c_str()).value();
+      links.remove_child(link);
+      break;
+    }
+  }
+  pugi::xml_node link = links.append_child(qualifiedName(links, "hyperlink").c_str());
+  link.append_attribute("ref") = ref.c_str();
+  link.append_attribute(idAttribute.c_str()) = relationshipId.c_str();
+  return replaced;
+}
+
+bool Worksheet::usesRelationship(const std::string& relationshipId) const {
+  // Any element of the sheet may point at a relationship (drawings, tables, links).
+  struct Finder : pugi::xml_tree_walker {
+    const std::string& id;
+    bool found = false;
+    explicit Finder(const std::string& wanted) : id(wanted) {}
+    bool for_each(pugi::xml_node& node) override {
+      for (pugi::xml_attribute attribute : node.attributes()) {
+        const char* colon = std::strchr(attribute.name(), ':');
+        if (colon && std::strcmp(colon, ":id") == 0 && id == attribute.value()) found = true;
+      }
+      return !found;
+    }
+  } finder(relationshipId);
+  m_document->document_element().traverse(finder);
+  return finder.found;
+}
+
+std::string Worksheet::serialize() {
+  int firstRow = 0, lastRow = 0, firstColumn = kMaxColumnIndex + 1, lastColumn = -1;
+  for (const auto& [number, row] : m_rows) {
+    if (row.cells.empty()) continue;
+    if (firstRow == 0) firstRow = number;
+    lastRow = number;
+    firstColumn = std::min(firstColumn, row.cells.begin()->first);
+    lastColumn = std::max(lastColumn, row.cells.rbegin()->first);
+  }
+  std::string ref = "A1";
+  if (firstRow != 0) ref = CellRange{{firstColumn, firstRow}, {lastColumn, lastRow}}.text();
+  setAttribute(ensureChildInOrder(m_document->document_element(), "dimension", kWorksheetOrder), "ref", ref.c_str());
+  return serializeXml(*m_document);
+}
+
+}  // namespace platform::xlsx

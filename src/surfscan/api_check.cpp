@@ -1,0 +1,202 @@
+#include "surfscan/api_check.h"
+
+#include "platform/process_runner.h"
+#include "surfscan/api_document.h"
+#include "surfscan/api_generate.h"
+#include "surfscan/check_paths.h"
+#include "surfscan/console_log.h"
+#include "surfscan/download_deb.h"
+#include "surfscan/download_source.h"
+#include "surfscan/export_headers.h"
+#include "surfscan/go_strings.h"
+#include "surfscan/report_file.h"
+#include "surfscan/run_status.h"
+#include "surfscan/version_strings.h"
+#include "surfscan/workspace.h"
+
+namespace {
+
+const char* const kDocumentPath = "debian/api.json";
+
+std::string trimBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    return "";
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string reportPath(const std::string& file) { return workSpaceDir("report") + "/" + file; }
+
+void failCheck(const std::string& consoleText, const std::string& reportFile, const std::string& reportText) {
+  Log(consoleText, kLogWarning);
+  writeString(reportPath(reportFile), reportText + "\n");
+  markRunFailed();
+}
+
+std::vector<std::string> listPackageHeaders(const std::string& packageFile) {
+  platform::ProcessRequest request;
+  request.argv = {"dpkg", "-c", packageFile};
+  request.output = platform::OutputMode::StdoutOnly;
+  const platform::ProcessResult result = platform::runProcess(request);
+  if (!result.succeeded()) {
+    return {};
+  }
+  return headerBaseNames(result.output);
+}
+
+void findHeader(const std::string& sourceTree, const std::string& baseName, std::set<std::string>& found) {
+  platform::ProcessRequest request;
+  request.argv = {"find", ".", "-name", baseName};
+  request.workingDirectory = sourceTree;
+  request.output = platform::OutputMode::StdoutOnly;
+  const platform::ProcessResult result = platform::runProcess(request);
+  std::size_t start = 0;
+  while (start < result.output.size()) {
+    std::size_t end = result.output.find('\n', start);
+    if (end == std::string::npos) {
+      end = result.output.size();
+    }
+    if (end > start) {
+      found.insert(result.output.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::string binaryFieldLine(const std::string& descriptor) {
+  const std::string field = splitStrAfter(descriptor, "Binary: ");
+  return trimBlanks(field.substr(0, field.find('\n')));
+}
+
+std::vector<std::string> headerBaseNames(const std::string& listing) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find('\n', start);
+    if (end == std::string::npos) {
+      end = listing.size();
+    }
+    const std::vector<std::string> fields = splitFields(std::string_view(listing).substr(start, end - start));
+    if (fields.size() >= 6 && fields[5].back() == 'h') {
+      const std::size_t slash = fields[5].rfind('/');
+      names.push_back(slash == std::string::npos ? fields[5] : fields[5].substr(slash + 1));
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
+std::set<std::string> findExportHeadFiles(const std::string& directory, const std::string& name,
+                                          const std::string& version) {
+  const std::string descriptor = descriptorPath(directory, name, version);
+  const platform::Result<std::string> content = readForLines(descriptor);
+  if (!content) {
+    Log(descriptor + " no such file or directory.", kLogWarning);
+    return {};
+  }
+  std::vector<std::string> baseNames;
+  for (std::string word : splitFields(binaryFieldLine(*content))) {
+    if (word.find("-dev") == std::string::npos) {
+      continue;
+    }
+    std::erase(word, ',');
+    if (!downloadDeb(directory, word, version)) {
+      continue;
+    }
+    const std::string packageFile = findPackageFile(directory, word, version);
+    if (packageFile.empty()) {
+      continue;
+    }
+    for (std::string& baseName : listPackageHeaders(packageFile)) {
+      baseNames.push_back(std::move(baseName));
+    }
+  }
+  std::set<std::string> found;
+  std::set<std::string> searched;
+  const std::string sourceTree = sourceTreePath(directory, name, version);
+  for (const std::string& baseName : baseNames) {
+    if (!baseName.empty() && searched.insert(baseName).second) {
+      findHeader(sourceTree, baseName, found);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> compareHeadsMap(const std::set<std::string>& oldHeads, const std::set<std::string>& newHeads) {
+  std::set<std::string> both = oldHeads;
+  both.insert(newHeads.begin(), newHeads.end());
+  if (both.empty()) {
+    return {""};
+  }
+  std::vector<std::string> entries;
+  for (std::string path : both) {
+    for (std::size_t at = path.find("./"); at != std::string::npos; at = path.find("./", at)) {
+      path.erase(at, 2);
+    }
+    entries.push_back(std::move(path));
+  }
+  return entries;
+}
+
+std::string formatApiChanges(const ApiChangeMap& changes) {
+  std::string text;
+  for (const auto& [path, entries] : changes) {
+    if (path.find(" : ") != std::string::npos) {
+      text += path + "\n";
+    } else {
+      text += "\n\t--- CHECK CHANGE IN <" + path + "> ---\n";
+    }
+    for (const apiData& entry : entries) {
+      text += entry.Flag + " : " + entry.Data + "\n";
+    }
+  }
+  return text;
+}
+
+void surfscan_sou_main(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
+  initWorkSpace(workSpace());
+  const std::string label = checkLabel(name, oldVersion, newVersion);
+  const std::string& oldDir = workSpaceDir("sourceOld");
+  const std::string& newDir = workSpaceDir("sourceNew");
+
+  const bool oldFetched = downloadSource(oldDir, name, oldVersion).has_value();
+  const bool newFetched = downloadSource(newDir, name, newVersion).has_value();
+  if (!oldFetched || !newFetched) {
+    failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
+    return;
+  }
+
+  const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
+  const std::string newTree = sourceTreePath(newDir, name, newVersion);
+  const bool oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
+  const bool newGenerated = createJson(newTree, ".", kDocumentPath, "0", {""});
+  if (!oldGenerated || !newGenerated) {
+    failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
+    return;
+  }
+
+  const std::set<std::string> oldHeads = findExportHeadFiles(oldDir, name, oldVersion);
+  const std::set<std::string> newHeads = findExportHeadFiles(newDir, name, newVersion);
+  setExportHeaders(compareHeadsMap(oldHeads, newHeads));
+
+  const auto [indicator, changes] =
+      doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);
+  if (indicator < 0) {
+    failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label);
+    return;
+  }
+  const std::string apiReport = workSpaceDir("reportApi") + "/" + name + ".txt";
+  if (indicator > 0) {
+    Log("Have change: " + label, kLogOk);
+    writeString(apiReport, label + "\n");
+  } else {
+    Log("There is no change: " + label, kLogOk);
+    writeString(reportPath("sourceNoChange.txt"), "There is no change: " + label + "\n");
+  }
+  if (!changes.empty()) {
+    writeString(apiReport, formatApiChanges(changes));
+  }
+}

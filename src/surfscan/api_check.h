@@ -1,0 +1,31 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "surfscan/api_compare.h"
+
+// Checks one source package's API between two versions: fetches both sources,
+// generates and compares their API documents and appends the outcome to the
+// console and the report files.
+void surfscan_sou_main(const std::string& name, const std::string& oldVersion, const std::string& newVersion);
+
+// Returns the paths ("./include/foo.h") in the version's source tree of the
+// headers that the package's development packages install, as find prints them.
+std::set<std::string> findExportHeadFiles(const std::string& directory, const std::string& name,
+                                          const std::string& version);
+
+// Returns the export header list of both versions' header paths, without "./";
+// one empty entry when there are none.
+std::vector<std::string> compareHeadsMap(const std::set<std::string>& oldHeads, const std::set<std::string>& newHeads);
+
+// Returns the Binary field's single line from a source descriptor's text (the
+// whole text's first line when there is no "Binary: ").
+std::string binaryFieldLine(const std::string& descriptor);
+
+// Returns the base names of the header members ("...h") of a package listing.
+std::vector<std::string> headerBaseNames(const std::string& listing);
+
+// Formats the change map as the API report file holds it, path by path.
+std::string formatApiChanges(const ApiChangeMap& changes);

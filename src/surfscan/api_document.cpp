@@ -1,0 +1,187 @@
+#include "surfscan/api_document.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/json_decoder.h"
+#include "platform/json_encoder.h"
+#include "platform/logger.h"
+#include "platform/unique_fd.h"
+#include "surfscan/system_reason.h"
+
+namespace {
+
+using nlohmann::json;
+
+bool writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// A member of the wrong type leaves the target untouched, as a lenient decoder does.
+void readString(const json& object, std::string_view name, std::string& target) {
+  if (const json* member = platform::findMember(object, name); member != nullptr && member->is_string()) {
+    target = member->get<std::string>();
+  }
+}
+
+Function decodeFunction(const json& value) {
+  Function function;
+  if (value.is_object()) {
+    readString(value, "Uniquefunname", function.Uniquefunname);
+    readString(value, "Funname", function.Funname);
+    readString(value, "Returntype", function.Returntype);
+    readString(value, "Args", function.Args);
+  }
+  return function;
+}
+
+Record decodeRecord(const json& value) {
+  Record record;
+  if (!value.is_object()) {
+    return record;
+  }
+  readString(value, "Name", record.Name);
+  if (const json* fields = platform::findMember(value, "Fields"); fields != nullptr && fields->is_array()) {
+    for (const json& field : *fields) {
+      record.Fields.push_back(field.is_string() ? field.get<std::string>() : std::string());
+    }
+  }
+  return record;
+}
+
+}  // namespace
+
+std::string encodeFileRecords(const FileRecords& file) {
+  platform::JsonWriter writer;
+  writer.beginObject();
+  writer.key("Filepath");
+  writer.string(file.Filepath);
+  writer.key("Functions");
+  if (file.Functions.empty()) {
+    writer.null();
+  } else {
+    writer.beginArray();
+    for (const Function& function : file.Functions) {
+      writer.beginObject();
+      writer.key("Uniquefunname");
+      writer.string(function.Uniquefunname);
+      writer.key("Funname");
+      writer.string(function.Funname);
+      writer.key("Returntype");
+      writer.string(function.Returntype);
+      writer.key("Args");
+      writer.string(function.Args);
+      writer.endObject();
+    }
+    writer.endArray();
+  }
+  writer.key("Records");
+  if (file.Records.empty()) {
+    writer.null();
+  } else {
+    writer.beginArray();
+    for (const Record& record : file.Records) {
+      writer.beginObject();
+      writer.key("Name");
+      writer.string(record.Name);
+      writer.key("Fields");
+      writer.stringArray(record.Fields, false);
+      writer.endObject();
+    }
+    writer.endArray();
+  }
+  writer.endObject();
+  return writer.text();
+}
+
+File_Info decodeFileInfo(const std::string& line) {
+  File_Info info;
+  const std::optional<json> parsed = platform::parseJsonLine(line);
+  if (!parsed || !parsed->is_object()) {
+    return info;
+  }
+  readString(*parsed, "FilePath", info.FilePath);
+  if (const json* functions = platform::findMember(*parsed, "Functions");
+      functions != nullptr && functions->is_array()) {
+    for (const json& value : *functions) {
+      info.Functions.push_back(decodeFunction(value));
+    }
+  }
+  if (const json* records = platform::findMember(*parsed, "Records"); records != nullptr && records->is_array()) {
+    for (const json& value : *records) {
+      info.Records.push_back(decodeRecord(value));
+    }
+  }
+  return info;
+}
+
+void writeJson(const std::vector<std::string>& lines, const std::string& path) {
+  if (lines.empty()) {
+    return;
+  }
+  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0755));
+  if (!fd) {
+    platform::logLine("open " + path + ": " + systemReason(errno));
+    std::exit(1);
+  }
+  for (const std::string& line : lines) {
+    if (writeAll(fd.get(), line)) {
+      writeAll(fd.get(), "\n");
+    }
+  }
+}
+
+platform::Result<std::string> readForLines(const std::string& path) {
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    return platform::fail("open " + path + ": " + systemReason(errno));
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;  // end of file, or a read error: keep what was read
+    }
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
+std::vector<std::string> terminatedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+platform::Result<std::vector<File_Info>> readLine(const std::string& path) {
+  const platform::Result<std::string> content = readForLines(path);
+  if (!content) {
+    return platform::fail(content.error().message);
+  }
+  std::vector<File_Info> files;
+  for (const std::string& line : terminatedLines(*content)) {
+    files.push_back(decodeFileInfo(line));
+  }
+  return files;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+// One function or prototype of a header file.
+struct Function {
+  std::string Uniquefunname;
+  std::string Funname;
+  std::string Returntype;
+  std::string Args;
+};
+
+// One aggregate (or group of macros, namespaces, ...) and its fields in tag order.
+struct Record {
+  std::string Name;
+  std::vector<std::string> Fields;
+};
+
+// The record of one header file as the generator writes it.
+struct FileRecords {
+  std::string Filepath;
+  std::vector<Function> Functions;
+  std::vector<Record> Records;
+};
+
+// The record of one header file as the comparison reads it back.
+struct File_Info {
+  std::string FilePath;
+  std::vector<Function> Functions;
+  std::vector<Record> Records;
+};
+
+// Encodes one file's record as a compact document line, without its line feed;
+// empty lists are written as null.
+std::string encodeFileRecords(const FileRecords& file);
+
+// Decodes one document line; an undecodable line gives an empty record, and a
+// member of the wrong type is skipped while the rest is still read.
+File_Info decodeFileInfo(const std::string& line);
+
+// Appends each line and a line feed to path (created 0755 less umask); does
+// nothing for an empty list. Ends the process with status 1 after a logger line
+// when the file cannot be opened.
+void writeJson(const std::vector<std::string>& lines, const std::string& path);
+
+// Reads every line-feed-terminated line of path as one File_Info; a trailing
+// unterminated line is not read. Fails only when path cannot be opened.
+platform::Result<std::vector<File_Info>> readLine(const std::string& path);
+
+// Splits text into its line-feed-terminated lines (without the line feeds);
+// text after the last line feed is dropped.
+std::vector<std::string> terminatedLines(const std::string& text);
+
+// Reads a whole file for line-by-line decoding; a read error after opening
+// keeps what was read so far. Fails only when the file cannot be opened.
+platform::Result<std::string> readForLines(const std::string& path);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+#include "surfscan/ctags_tag.h"
+
+// One file to scan.
+struct LanguangeHeader {
+  std::string CurrentDir;  // the scan root it was found under
+  std::string FilePath;    // scan root, "/", path below it
+  PolicyType Type = PolicyCHeader;
+};
+
+// How the tag generator is run over the collected files.
+enum class TagRunMode {
+  Batched,  // once over all regular files, one run per file as the fallback
+  PerFile,  // one run per file
+};
+
+// Enters sourceTree, writes the API document at documentPath (relative to the
+// tree) from the files under scanRoot, and returns to the starting directory.
+// The selector "0" scans C/C++ headers, anything else Go. Fails when the tree
+// cannot be entered or the generation fails.
+bool createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
+                const std::string& selector, const std::vector<std::string>& definitions,
+                TagRunMode mode = TagRunMode::Batched);
+
+// Collects the files of language under scanRoot/subdirectories, runs the tag
+// generator over them and writes one document line per file that yields tags.
+bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
+                   const std::string& language, const std::vector<std::string>& definitions,
+                   const std::string& documentPath, TagRunMode mode = TagRunMode::Batched);
+
+// Collects the files of kind below each subdirectory of scanRoot, in walk order.
+std::vector<LanguangeHeader> getLanguagesHeaderFiles(const std::string& scanRoot,
+                                                     const std::vector<std::string>& subdirectories, PolicyType kind);
+
+// Walks path depth-first by name (files of a directory before its
+// subdirectories, hidden directories and links to directories not entered) and
+// returns the files whose names end in the kind's suffix. A readable file path
+// gives itself when it has the suffix. Fails when path cannot be listed.
+platform::Result<std::vector<std::string>> getAllFiles(const std::string& path, PolicyType kind);
+
+// Joins two slash-separated paths and cleans the result ("." and "." give ".").
+std::string joinPath(const std::string& first, const std::string& second);

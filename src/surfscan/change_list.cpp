@@ -1,0 +1,130 @@
+#include "surfscan/change_list.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/debian_syntax.h"
+#include "platform/process_runner.h"
+#include "platform/unique_fd.h"
+#include "surfscan/api_check.h"
+#include "surfscan/console_log.h"
+#include "surfscan/go_strings.h"
+#include "surfscan/package_tool.h"
+#include "surfscan/report_file.h"
+#include "surfscan/version_strings.h"
+#include "surfscan/workspace.h"
+
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) {
+      return lines;
+    }
+    start = end + 1;
+  }
+}
+
+// Words separated by runs of blanks and tabs.
+std::vector<std::string> blankTabWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t start = line.find_first_not_of(" \t");
+  while (start != std::string::npos) {
+    const std::size_t end = line.find_first_of(" \t", start);
+    words.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    start = end == std::string::npos ? end : line.find_first_not_of(" \t", end);
+  }
+  return words;
+}
+
+// Reads the whole file; any failure, a directory's read error included, gives nothing.
+std::optional<std::string> readWholeText(const std::string& path) {
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    return std::nullopt;
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::nullopt;
+    }
+    if (got == 0) {
+      return content;
+    }
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+std::string sourceFromShowOutput(const std::string& output, const std::string& fallback) {
+  for (const std::string& line : splitLines(output)) {
+    if (line.find("Source:") == std::string::npos) {
+      continue;
+    }
+    const std::vector<std::string> words = blankTabWords(line);
+    return words.size() >= 2 ? words[1] : "";
+  }
+  return fallback;
+}
+
+std::string cmdGetSource(const std::string& name) {
+  // An invalid name reaches no tool; the check under its own name then fails
+  // like a failed fetch.
+  if (!platform::isDebianPackageName(name)) {
+    return name;
+  }
+  platform::ProcessRequest request;
+  request.argv = {packageTool(), "show", name};
+  request.output = platform::OutputMode::StdoutOnly;
+  return sourceFromShowOutput(platform::runProcess(request).output, name);
+}
+
+SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&)) {
+  SourceMap sources;
+  for (const std::string& line : splitLines(text)) {
+    const std::vector<std::string> words = splitFields(line);
+    if (words.size() != 5 || words[0] != "Upgrade") {
+      continue;
+    }
+    const std::string source = lookup(words[1]);
+    if (source.find(":QZPkg") != std::string::npos) {
+      continue;
+    }
+    sources[source] = words[2] + " " + words[4];
+  }
+  return sources;
+}
+
+SourceMap getSourceName(const std::string& changeListPath) {
+  const std::optional<std::string> content = readWholeText(changeListPath);
+  if (!content) {
+    Log(changeListPath + " read fail.", kLogFatal);
+  }
+  return sourceMapFromText(*content, &cmdGetSource);
+}
+
+void surfscan_file_main(const std::string& changeListPath) {
+  const SourceMap sources = getSourceName(changeListPath);
+  initWorkSpace(workSpace());
+  std::size_t index = 0;
+  for (const auto& [source, versions] : sources) {
+    ++index;
+    std::cout << index << "/" << sources.size() << " " << std::flush;
+    writeString(workSpaceDir("report") + "/sourceList.txt", source + " " + versions + "\n");
+    surfscan_sou_main(source, splitStrBefore(versions, " "), splitStrAfter(versions, " "));
+  }
+}

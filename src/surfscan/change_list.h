@@ -1,0 +1,27 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// Source package name → "old new" versions, from a change list.
+using SourceMap = std::map<std::string, std::string>;
+
+// Checks every source package of a change list's "Upgrade" lines in API mode,
+// printing a "i/n " progress mark before each and appending to report/sourceList.txt.
+void surfscan_file_main(const std::string& changeListPath);
+
+// Maps the "Upgrade" lines of a change list to their source packages (a later
+// line of the same source wins). An unreadable list is fatal.
+SourceMap getSourceName(const std::string& changeListPath);
+
+// Maps a change list's text to source packages with lookup giving each binary
+// package's source name.
+SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&));
+
+// Returns the source package of a binary package from the package tool's show
+// output: the second word of the first "Source:" line, or the name itself.
+std::string cmdGetSource(const std::string& name);
+
+// Returns the source name from show output (see cmdGetSource); fallback when
+// no line holds "Source:".
+std::string sourceFromShowOutput(const std::string& output, const std::string& fallback);

@@ -1,0 +1,91 @@
+#include "surfscan/check_workbook_abi_row.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+namespace {
+
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string trimWhiteSpace(const std::string& text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && isWhiteSpace(text[first])) {
+    ++first;
+  }
+  while (last > first && isWhiteSpace(text[last - 1])) {
+    --last;
+  }
+  return text.substr(first, last - first);
+}
+
+// Reads a decimal integer with an optional sign; the error names the text.
+std::optional<std::int64_t> parseDecimal(const std::string& text, std::string& error) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  if (begin != end && *begin == '+') {
+    ++begin;
+    if (begin != end && *begin == '-') {
+      begin = end;  // "+-1" is no number
+    }
+  }
+  std::int64_t value = 0;
+  const auto [stop, code] = std::from_chars(begin, end, value);
+  if (begin == end || stop != end || code == std::errc::invalid_argument) {
+    error = "parsing \"" + text + "\": invalid syntax";
+    return std::nullopt;
+  }
+  if (code == std::errc::result_out_of_range) {
+    error = "parsing \"" + text + "\": value out of range";
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+int countLineFeeds(const std::string& content) {
+  return static_cast<int>(std::count(content.begin(), content.end(), '\n'));
+}
+
+SymbolNumbers readSymbolNumbers(const std::string& changedReport) {
+  SymbolNumbers numbers;
+  const std::vector<std::pair<std::string, std::int64_t*>> kinds = {
+      {"Added function", &numbers.addedFunctions},
+      {"Removed function", &numbers.removedFunctions},
+      {"Added variable", &numbers.addedVariables},
+      {"Removed variable", &numbers.removedVariables},
+  };
+  std::size_t lineStart = 0;
+  while (lineStart <= changedReport.size()) {
+    const std::size_t lineEnd = changedReport.find('\n', lineStart);
+    const std::string line = changedReport.substr(lineStart, lineEnd == std::string::npos ? lineEnd : lineEnd - lineStart);
+    for (const auto& [kind, number] : kinds) {
+      if (line.find(kind + " symbol not referenced by debug info:") == std::string::npos &&
+          line.find(kind + " symbols not referenced by debug info:") == std::string::npos) {
+        continue;
+      }
+      std::string error;
+      if (const auto value = parseDecimal(trimWhiteSpace(line.substr(0, line.find(' '))), error)) {
+        *number += *value;
+      } else {
+        std::cout << error << std::endl;
+      }
+      break;
+    }
+    if (lineEnd == std::string::npos) {
+      break;
+    }
+    lineStart = lineEnd + 1;
+  }
+  return numbers;
+}
+
+std::string symbolNumbersText(const SymbolNumbers& numbers) {
+  return "新增函数符号:" + std::to_string(numbers.addedFunctions) + "个;删除函数符号:" +
+         std::to_string(numbers.removedFunctions) + "个;新增变量符号:" + std::to_string(numbers.addedVariables) +
+         "个;删除变量符号:" + std::to_string(numbers.removedVariables) + "个;";
+}

@@ -1,0 +1,39 @@
+#include "surfscan/ctags_tag.h"
+
+#include "platform/json_decoder.h"
+#include "surfscan/api_document.h"
+
+CTagsStruct decodeCTag(const std::string& line) {
+  CTagsStruct tag;
+  const std::optional<nlohmann::json> parsed = platform::parseJsonLine(line);
+  if (!parsed || !parsed->is_object()) {
+    return tag;
+  }
+  const auto read = [&](std::string_view name, std::string& target) {
+    if (std::optional<std::string> value = platform::memberString(*parsed, name)) {
+      target = std::move(*value);
+    }
+  };
+  read("name", tag.Name);
+  read("path", tag.Path);
+  read("pattern", tag.Pattern);
+  read("access", tag.Access);
+  read("kind", tag.Kind);
+  read("scope", tag.Scope);
+  read("scopeKind", tag.ScopeKind);
+  read("signature", tag.Signature);
+  read("typeref", tag.Typeref);
+  return tag;
+}
+
+platform::Result<std::vector<CTagsStruct>> readCTagsJson(const std::string& tagFile) {
+  const platform::Result<std::string> content = readForLines(tagFile);
+  if (!content) {
+    return platform::fail(content.error().message);
+  }
+  std::vector<CTagsStruct> tags;
+  for (const std::string& line : terminatedLines(*content)) {
+    tags.push_back(decodeCTag(line));
+  }
+  return tags;
+}

@@ -1,0 +1,26 @@
+#include "surfscan/export_headers.h"
+
+#include "surfscan/go_strings.h"
+
+namespace {
+std::optional<std::vector<std::string>> g_exportHeaders;
+}
+
+void setExportHeaders(std::vector<std::string> headers) { g_exportHeaders = std::move(headers); }
+
+void clearExportHeaders() { g_exportHeaders.reset(); }
+
+const std::optional<std::vector<std::string>>& exportHeaders() { return g_exportHeaders; }
+
+bool isExportApiHeadersPath(const std::string& path) {
+  if (!g_exportHeaders) {
+    return false;
+  }
+  for (const std::string& entry : *g_exportHeaders) {
+    const std::string trimmed = trimSpace(entry);
+    if (trimmed == "." || path.compare(0, trimmed.size(), trimmed) == 0) {
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Replaces the process-wide export header list (paths without a leading "./").
+void setExportHeaders(std::vector<std::string> headers);
+
+// Forgets the export header list, as at process start.
+void clearExportHeaders();
+
+// Returns the export header list; absent until the first check sets it.
+const std::optional<std::vector<std::string>>& exportHeaders();
+
+// Tells whether a header path counts as exported: an entry (trimmed) is "."
+// or a beginning of the path; an empty entry matches every path.
+bool isExportApiHeadersPath(const std::string& path);

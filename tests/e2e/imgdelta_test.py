@@ -1,0 +1,196 @@
+"""imgdelta on the console: help, dispatch, list and diff modes, on images
+built by the test world and read with the real isoinfo."""
+
+import json
+import os
+import unittest
+
+from imgdelta_support import ImgdeltaTestCase, SHOW_TOOL, SUDO_DIR
+from world.images import build as images
+
+HELP = (
+    "预装列表检查工具:\n"
+    "    [ENV] imgdelta <ISO_FILE> ... [xlsx]\n"
+    "\n环境变量:\n"
+    "    IMGDELTA_XLSX_NAME=[xlsx_name]               \t xlsx报告名称                                               \t default=镜像预装包报告\n"
+    "    IMGDELTA_APT_TOOL=[NULL|apt|apt-cache|other] \t 指定apt工具,用于获取源码包和被依赖关系($IMGDELTA_APT_TOOL show) \t default=NULL\n"
+    "    IMGDELTA_AS_ROOT=[true|false]                \t 通过/var/lib/dpkg/status解析预装列表,需要sudo权限             \t default=false\n"
+    "    IMGDELTA_PASSWORD=[NULL|sudo_password]       \t sudo密码                                                   \t default=NULL\n"
+    "\n参数:\n"
+    "    imgdelta                            \t\t# 打印帮助文档\n"
+    "    imgdelta ISOA.iso                   \t\t# 输出镜像中预装列表列表\n"
+    "    imgdelta ISOA.iso ISOB.iso          \t\t# 输出同架构两个镜像预装列表变更情况\n"
+    "    imgdelta ISOA.iso ISOB.iso xlsx     \t\t# 输出同架构两个镜像预装列表变更情况到xlsx列表\n"
+    "    imgdelta xlsx                       \t\t# 读取xlsx列表中预装列表变更情况, 汇总输出 新增/删除预装变动原因备注表 到xlsx列表\n"
+    "    imgdelta ISOA.iso ISOB.iso ... xlsx \t\t# 输出不同架构的多个镜像预装列表、同源异构结果到xlsx列表\n"
+    "\n")
+
+
+class HelpAndDispatch(ImgdeltaTestCase):
+
+    def test_help_is_exact_and_only_on_stdout(self):
+        for args in ([], ["a.iso", "b.iso", "c.iso"]):
+            proc = self.runBytes([self.binary] + args, env=self.env())
+            self.assertEqual(proc.stdout.decode("utf-8"), HELP)
+            self.assertEqual(proc.stderr, b"")
+            self.assertEqual(proc.returncode, 0)
+        self.assertEqual(HELP.count("\n"), 17)
+
+    def test_xlsx_word_is_case_sensitive(self):
+        proc = self.imgdelta("XLSX")
+        self.assertEqual((proc.stdout, proc.returncode), ("XLSX not exists.\n", 1))
+
+
+class ListAndDiff(ImgdeltaTestCase):
+
+    def test_list_reads_packages_and_applications(self):
+        self.image("a.iso", manifest_text="libc6:amd64 2.31-13\nbash\t5.1-2\n",
+                   app_text="appId name version\nX Y 1.0\nX2 2.0 Y\nX3 Y Z\n")
+        proc = self.imgdelta("a.iso")
+        self.assertEqual(proc.returncode, 0, proc.stdout)
+        self.assertEqual(self.lines(proc), ["X2:QZPkg\t2.0\t\t", "X:QZPkg\t1.0\t\t",
+                                            "bash\t5.1-2\t\t", "libc6\t2.31-13\t\t"])
+
+    def test_package_and_application_lists_fall_back_to_their_second_name(self):
+        cases = [
+            ({"live/filesystem.packages": "p 2\n"}, ["p\t2\t\t"]),
+            ({"live/filesystem.manifest": "", "live/filesystem.packages": "p 2\n"}, ["p\t2\t\t"]),
+            ({"live/filesystem.manifest": "m 1\n", "live/filesystem.packages": "p 2\n"}, ["m\t1\t\t"]),
+            ({"live/filesystem.qzpackages": "appId a b\nQ x 3\n"}, ["Q:QZPkg\t3\t\t"]),
+        ]
+        for index, (files, expected) in enumerate(cases):
+            name = "img%d.iso" % index
+            self.image(name, files=files)
+            self.assertEqual(self.lines(self.imgdelta(name)), expected, files)
+
+    def test_diff_classifies_changes(self):
+        self.image("old.iso", packages=[("up", "1.0"), ("down", "2.0"), ("gone", "3"), ("same", "1.0"),
+                                        ("spelled", "1.0"), ("epoch", "1:0.9")],
+                   apps=[("App", "n", "1.0")])
+        self.image("new.iso", packages=[("up", "1.1"), ("down", "1.9"), ("added", "4"), ("same", "1.0"),
+                                        ("spelled", "1.00"), ("epoch", "2.0")],
+                   apps=[("App", "n", "1.0~rc1")])
+        proc = self.imgdelta("old.iso", "new.iso")
+        self.assertEqual(proc.returncode, 0)
+        self.assertEqual(self.lines(proc), [
+            "Add added 4  ",
+            "Delete gone 3  -",
+            "Downgrade App:QZPkg 1.0 -> 1.0~rc1   - ",
+            "Downgrade down 2.0 -> 1.9   - ",
+            "Downgrade epoch 1:0.9 -> 2.0   - ",
+            "Upgrade up 1.0 -> 1.1   - ",
+        ])
+        self.assertEqual(self.imgdelta("old.iso", "old.iso").stdout, "")
+
+    def test_missing_and_unreadable_images(self):
+        self.image("a.iso", packages=[("p", "1")])
+        with open(os.path.join(self.scratch, "junk.iso"), "w") as f:
+            f.write("not an image\n")
+        missing_old = self.imgdelta("nope.iso", "also-missing.iso")
+        self.assertEqual((missing_old.stdout, missing_old.returncode), ("nope.iso not exists.\n", 1))
+        missing_new = self.imgdelta("a.iso", "nope.iso")
+        self.assertEqual((missing_new.stdout, missing_new.returncode), ("nope.iso not exists.\n", 1))
+        self.assertEqual(self.imgdelta("junk.iso").stdout, "")
+        self.assertEqual(self.imgdelta("a.iso", "junk.iso").stdout, "Delete p 1  -\n")
+
+
+class PackageTool(ImgdeltaTestCase):
+
+    def test_apt_cache_of_the_local_repository(self):
+        apt = self.apt_env()
+        arch = images.subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
+                                     text=True).stdout.strip()
+        self.image("a.iso", arch=arch, packages=[("libfoo1", "1.0-1"), ("libbar2:" + arch, "1:2.0"),
+                                                 ("libc6", "2.36-9")])
+        env = dict(apt.env)
+        env["IMGDELTA_APT_TOOL"] = "apt-cache"
+        rows = {line.split("\t")[0]: line.split("\t") for line in self.imgdelta("a.iso", env=env).stdout.splitlines()}
+        self.assertEqual(rows["libfoo1"][1:3], ["1.0-1", "libfoo"])
+        self.assertEqual(rows["libbar2"][1:3], ["1:2.0", "bar"])
+        self.assertEqual(rows["libc6"][1:], ["2.36-9", "libc6", ""])
+        shown = self.run(["apt-cache", "show", "libfoo1:" + arch, "libfoo1"], env=apt.env).stdout
+        size = [l.split(" ")[1] for l in shown.split("\n\n")[0].splitlines() if l.startswith("Installed-Size: ")]
+        self.assertEqual(rows["libfoo1"][3], size[0])
+
+    def test_tool_runs_once_per_vector_and_never_sees_bad_names(self):
+        self.image("old.iso", arch="arm64", manifest_text="shared 1\n--help 1\nmine 1\nBad;Name 2\n")
+        self.image("new.iso", arch="arm64", manifest_text="shared 2\nnew 1\nunknown 1\n")
+        log = os.path.join(self.scratch, "tool.log")
+        proc = self.imgdelta("old.iso", "new.iso", IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_LOG=log,
+                             SHOW_TOOL_UNKNOWN="unknown")
+        self.assertEqual(self.lines(proc), [
+            "Add new 1 new-src 30", "Add unknown 1 unknown ",
+            "Delete --help 1 --help -", "Delete Bad;Name 2 Bad;Name -", "Delete mine 1 mine-src -40",
+            "Upgrade shared 1 -> 2 shared-src 0"])
+        with open(log) as f:
+            calls = [json.loads(line) for line in f]
+        self.assertEqual(sorted(calls), sorted(["show", n + ":arm64", n] for n in ("shared", "mine", "new", "unknown")))
+
+
+class AsRoot(ImgdeltaTestCase):
+
+    STATUS = "\n".join([
+        images.status_record("libc6", "2.36-9", source="glibc (2.36-9)", size="12997"),
+        images.status_record("plain", "1.0", size="100"),
+        images.status_record("held", "3", status="hold ok installed"),
+        images.status_record("cfg", "0.9", status="deinstall ok config-files"),
+        images.status_record("half", "0.8", status="install ok half-installed"),
+    ])
+
+    def root_env(self, password="s3cret phrase", **variables):
+        env = self.env(IMGDELTA_AS_ROOT="true", IMGDELTA_PASSWORD=password,
+                       SUDO_STANDIN_PASSWORD="s3cret phrase",
+                       SUDO_STANDIN_LOG=os.path.join(self.scratch, "sudo.log"), **variables)
+        env["PATH"] = SUDO_DIR + os.pathsep + env.get("PATH", "")
+        return env
+
+    def sudo_calls(self):
+        with open(os.path.join(self.scratch, "sudo.log")) as f:
+            return [json.loads(line) for line in f]
+
+    def test_reads_the_dpkg_database_and_cleans_up(self):
+        self.image("a.iso", status=self.STATUS, apps=[("App", "n", "2.0")], packages=[("ignored", "1")])
+        before = self.scratch_entries()
+        proc = self.imgdelta("a.iso", env=self.root_env())
+        self.assertEqual(proc.returncode, 0)
+        self.assertEqual(self.lines(proc), ["App:QZPkg\t2.0\t\t", "held\t3\theld\t",
+                                            "libc6\t2.36-9\tglibc\t12997", "plain\t1.0\tplain\t100"])
+        self.assertEqual(self.scratch_entries(), sorted(before + ["sudo.log"]))
+        calls = self.sudo_calls()
+        self.assertTrue(all(call[0] == "-S" for call in calls))
+        self.assertEqual([call[1] for call in calls], ["mount", "mount", "umount"])
+        self.assertEqual(len(calls[2]), 4)  # one umount for both, inner first
+        self.assertEqual(calls[2][2], calls[1][3])
+        self.assertNotIn("s3cret", json.dumps(calls) + proc.stdout + proc.stderr)
+
+    def test_diff_reports_size_changes(self):
+        self.image("old.iso", status="\n".join([
+            images.status_record("grow", "1.0", size="100"), images.status_record("odd", "1", size="1000"),
+            images.status_record("nosize", "1"), images.status_record("gone", "5")]))
+        self.image("new.iso", status="\n".join([
+            images.status_record("grow", "1.1", size="150"), images.status_record("odd", "2", size="1,234"),
+            images.status_record("nosize", "0.9")]))
+        proc = self.imgdelta("old.iso", "new.iso", env=self.root_env())
+        self.assertEqual(self.lines(proc), ["Delete gone 5 gone -", "Downgrade nosize 1 -> 0.9 nosize  - ",
+                                            "Upgrade grow 1.0 -> 1.1 grow 50",
+                                            "Upgrade odd 1 -> 2 odd 1,234 - 1000"])
+
+    def test_failures_keep_applications_and_leave_no_directory(self):
+        self.image("nosquash.iso", apps=[("App", "n", "2.0")])
+        with open(os.path.join(self.scratch, "junk.iso"), "w") as f:
+            f.write("not an image\n")
+        self.image("good.iso", status=self.STATUS)
+        before = self.scratch_entries() + ["sudo.log"]
+        cases = [
+            ("junk.iso", self.root_env(), ["mount iso failed, err: exit status 32"]),
+            ("nosquash.iso", self.root_env(), ["App:QZPkg\t2.0\t\t", "mount fs failed, err: exit status 32"]),
+            ("good.iso", self.root_env(password="wrong"), ["mount iso failed, err: exit status 1"]),
+        ]
+        for image, env, expected in cases:
+            proc = self.imgdelta(image, env=env)
+            self.assertEqual((self.lines(proc), proc.returncode), (expected, 0), image)
+            self.assertEqual(self.scratch_entries(), sorted(before), image)
+
+
+if __name__ == "__main__":
+    unittest.main()

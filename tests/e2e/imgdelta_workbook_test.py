@@ -1,0 +1,210 @@
+"""imgdelta's workbook over several runs on one file, read back with openpyxl."""
+
+import os
+import unittest
+
+import openpyxl
+
+from imgdelta_support import ImgdeltaTestCase, SHOW_TOOL, WORKBOOK
+
+CHANGE = "软件包变动列表"
+FULL = "软件包预装列表"
+SAME = "软件包同源异构列表"
+REASON = "新增／删除软件原因备注"
+
+
+def values(sheet):
+    """Returns the sheet's rows as lists, empty cells as "" and trailing ones dropped."""
+    rows = []
+    for row in sheet.iter_rows(values_only=True):
+        cells = ["" if v is None else v for v in row]
+        while cells and cells[-1] == "":
+            cells.pop()
+        rows.append(cells)
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
+
+
+def styled(cell):
+    return cell.fill.fill_type == "solid" and cell.fill.fgColor.rgb == "FFFF7F24" \
+        and cell.alignment.horizontal == "center"
+
+
+class WorkbookTestCase(ImgdeltaTestCase):
+
+    def open(self, name=WORKBOOK):
+        return openpyxl.load_workbook(os.path.join(self.scratch, name))
+
+    def read_bytes(self, name=WORKBOOK):
+        with open(os.path.join(self.scratch, name), "rb") as f:
+            return f.read()
+
+
+class ChangeSheet(WorkbookTestCase):
+
+    def test_blocks_per_architecture_over_runs(self):
+        self.image("amd_old.iso", packages=[("gone", "1"), ("up", "1.0"), ("down", "2"), ("also-gone", "1")])
+        self.image("amd_new.iso", packages=[("new", "1"), ("up", "1.1"), ("down", "1")])
+        self.image("arm_old.iso", arch="arm64", packages=[("p", "1")])
+        self.image("arm_new.iso", arch="arm64", packages=[("p", "2"), ("q", "1")])
+        self.image("amd_newer.iso", packages=[("gone", "1"), ("up", "1.0"), ("down", "2")])
+        runs = [("amd_old.iso", "amd_new.iso", "amd64"), ("arm_old.iso", "arm_new.iso", "arm64"),
+                ("amd_old.iso", "amd_newer.iso", "amd64")]
+        for old, new, arch in runs:
+            proc = self.imgdelta(old, new, "xlsx")
+            self.assertEqual((proc.stdout, proc.returncode), ("%s %s finish\n" % (CHANGE, arch), 0))
+            if arch == "arm64":
+                sheet = self.open()[CHANGE]
+                self.assertEqual(values(sheet)[3:9], [
+                    ["Add", "new", "1", "Add", "q", "1"],
+                    ["Delete", "also-gone", "1", "Upgrade", "p", "1 -> 2"],
+                    ["Delete", "gone", "1"],
+                    ["Downgrade", "down", "2 -> 1"],
+                    ["Upgrade", "up", "1.0 -> 1.1"]])
+        book = self.open()
+        self.assertEqual(book.sheetnames, [CHANGE])
+        sheet = book[CHANGE]
+        self.assertEqual(values(sheet), [
+            [CHANGE], ["amd64", "", "", "arm64"], ["变更类型", "包名", "版本"] * 2,
+            ["Delete", "also-gone", "1", "Add", "q", "1"],
+            ["", "", "", "Upgrade", "p", "1 -> 2"]])
+        self.assertEqual(sorted(str(r) for r in sheet.merged_cells.ranges), ["A1:C1", "A2:C2", "D2:F2"])
+        self.assertTrue(all(styled(sheet[c]) for c in ("A1", "A2", "D2", "A3", "F3")))
+        self.assertFalse(styled(sheet["A4"]))
+
+    def test_detail_columns_and_the_empty_architecture(self):
+        self.image("old.iso", arch=None, packages=[("p", "1")])
+        self.image("new.iso", arch=None, packages=[("p", "2"), ("added", "1")])
+        proc = self.imgdelta("old.iso", "new.iso", "xlsx", IMGDELTA_APT_TOOL=SHOW_TOOL)
+        self.assertEqual(proc.stdout, "%s  finish\n" % CHANGE)
+        self.assertEqual(values(self.open()[CHANGE]), [
+            [CHANGE], [], ["变更类型", "包名", "版本", "源码包", "大小变动(KB)"],
+            ["Add", "added", "1", "added-src", "50"], ["Upgrade", "p", "1 -> 2", "p-src", "0"]])
+
+
+class FullListAndSameSource(WorkbookTestCase):
+
+    def test_three_architectures_with_every_remark(self):
+        self.image("amd.iso", packages=[("same", "1.0"), ("differs", "1.0"), ("libx-amd64", "1"),
+                                        ("linux-image-5.10", "1"), ("linux-headers-6", "1"), ("two", "1")])
+        self.image("arm.iso", arch="arm64", packages=[("same", "1.0"), ("differs", "1.1"), ("armonly", "1"),
+                                                      ("linux-headers-6", "2"), ("two", "1")])
+        self.image("rv.iso", arch="riscv64", packages=[("same", "1.0"), ("differs", "1.0"),
+                                                       ("linux-headers-6", "1")])
+        seed = openpyxl.Workbook()
+        seed.active.title = "Sheet1"
+        seed.create_sheet("Reviewer")["B2"] = "keep me"
+        seed.save(os.path.join(self.scratch, WORKBOOK))
+        proc = self.imgdelta("amd.iso", "arm.iso", "rv.iso", "xlsx")
+        self.assertEqual((proc.stdout, proc.returncode), ("%s finish\n%s finish\n" % (FULL, SAME), 0))
+        book = self.open()
+        self.assertEqual(book.sheetnames, ["Reviewer", FULL, SAME])
+        self.assertEqual(values(book["Reviewer"]), [[], ["", "keep me"]])
+        full = book[FULL]
+        self.assertEqual(values(full)[:4], [[FULL], ["amd64", "", "arm64", "", "riscv64"],
+                                            ["软件包", "版本"] * 3,
+                                            ["differs", "1.0", "armonly", "1", "differs", "1.0"]])
+        self.assertIn("A1:F1", [str(r) for r in full.merged_cells.ranges])
+        same = values(book[SAME])
+        self.assertEqual(same[:2], [[SAME], ["包名", "源码名", "amd64", "arm64", "riscv64", "备注"]])
+        remarks = {row[0]: row[2:] for row in same[2:]}
+        self.assertEqual(remarks, {
+            "same": ["1.0", "1.0", "1.0"],
+            "differs": ["1.0", "1.1", "1.0", "版本不唯一"],
+            "libx-amd64": ["1", "", "", "架构专有"],
+            "armonly": ["", "1", "", "架构不全"],
+            "linux-image-5.10": ["1", "", "", "内核"],
+            "linux-headers-6": ["1", "2", "1", "版本不唯一|内核"],
+            "two": ["1", "1", "", "架构不全"],
+        })
+
+    def test_detail_sources_and_columns_beyond_z(self):
+        archs = ["arch%02d" % i for i in range(14)]
+        names = []
+        for arch in archs:
+            names.append(self.image(arch + ".iso", arch=arch, packages=[("common", "1")]))
+        proc = self.imgdelta(*names, "xlsx", IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_UNKNOWN="")
+        self.assertEqual(proc.returncode, 0, proc.stdout)
+        full = self.open()[FULL]
+        self.assertIn("A1:BD1", [str(r) for r in full.merged_cells.ranges])
+        self.assertEqual(full["BA2"].value, "arch13")
+        self.assertEqual([full[c + "4"].value for c in ("BA", "BB", "BC", "BD")], ["common", "1", "common-src", "60"])
+        same = self.open()[SAME]
+        self.assertEqual((same["P2"].value, same["Q2"].value, same["B3"].value), ("arch13", "备注", "common-src"))
+
+    def test_same_architecture_error_and_missing_image_change_nothing(self):
+        self.image("a.iso", packages=[("p", "1")])
+        self.image("b.iso", packages=[("p", "2")])
+        self.image("c.iso", arch="arm64", packages=[("p", "1")])
+        self.assertEqual(self.imgdelta("missing.iso", "xlsx").stdout, "missing.iso not exists.")
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, WORKBOOK)))
+        self.imgdelta("a.iso", "b.iso", "xlsx")
+        before = self.read_bytes()
+        proc = self.imgdelta("a.iso", "b.iso", "c.iso", "xlsx")
+        self.assertEqual((proc.stdout, proc.returncode), ("[error]: 镜像列表中存在相同架构\n", 1))
+        proc = self.imgdelta("a.iso", "nope.iso", "xlsx")
+        self.assertEqual((proc.stdout, proc.returncode), ("nope.iso not exists.", 1))
+        self.assertEqual(self.read_bytes(), before)
+
+
+class ReasonSheet(WorkbookTestCase):
+
+    def test_reasons_are_gathered_and_carried_over(self):
+        self.image("amd_old.iso", packages=[("flip", "1"), ("up", "1")])
+        self.image("amd_new.iso", packages=[("both", "1.0"), ("up", "2")])
+        self.image("arm_old.iso", arch="arm64", packages=[])
+        self.image("arm_new.iso", arch="arm64", packages=[("both", "1.1"), ("flip", "2")])
+        self.imgdelta("amd_old.iso", "amd_new.iso", "xlsx")
+        self.imgdelta("arm_old.iso", "arm_new.iso", "xlsx")
+        proc = self.imgdelta("xlsx")
+        self.assertEqual((proc.stdout, proc.returncode), ("%s finish\n" % REASON, 0))
+        book = self.open()
+        rows = values(book[REASON])
+        self.assertEqual(rows[:2], [["新增/删除软件原因备注"], ["变更类型", "包名", "版本", "架构", "备注"]])
+        self.assertEqual(rows[2:], [["Add", "both", "1.0\n1.1", "amd64,arm64"], ["Add", "flip", "2", "arm64"],
+                                    ["Delete", "flip", "1", "amd64"]])
+        book[REASON]["E4"] = "wanted by the installer"
+        book.create_sheet("Notes")["A1"] = "reviewer notes"
+        book.save(os.path.join(self.scratch, WORKBOOK))
+        self.imgdelta("xlsx")
+        book = self.open()
+        self.assertEqual(values(book[REASON])[3], ["Add", "flip", "2", "arm64", "wanted by the installer"])
+        self.assertEqual(values(book["Notes"]), [["reviewer notes"]])
+        self.assertNotIn("Sheet1", book.sheetnames)
+
+    def test_without_change_sheet(self):
+        proc = self.imgdelta("xlsx", IMGDELTA_XLSX_NAME="book")
+        self.assertEqual(proc.stdout, "%s not found in book.xlsx\n" % CHANGE)
+        book = self.open("book.xlsx")
+        self.assertEqual(book.sheetnames, [REASON])
+        self.assertEqual(len(values(book[REASON])), 2)
+
+
+class WorkbookFile(WorkbookTestCase):
+
+    def test_name_rules(self):
+        for value, expected in (("report", "report.xlsx"), ("report.xlsx", "report.xlsx"),
+                                (".xlsx", ".xlsx.xlsx")):
+            self.assertEqual(self.imgdelta("xlsx", IMGDELTA_XLSX_NAME=value).returncode, 0)
+            self.assertTrue(os.path.isfile(os.path.join(self.scratch, expected)), value)
+
+    def test_unreadable_workbook_is_kept_as_backup(self):
+        for name in (WORKBOOK, WORKBOOK + ".bak"):
+            with open(os.path.join(self.scratch, name), "w") as f:
+                f.write("reviewer's precious notes, not a zip\n")
+        proc = self.imgdelta("xlsx")
+        self.assertEqual(proc.returncode, 0)
+        self.assertIn("kept as %s.bak" % WORKBOOK, proc.stdout.splitlines()[-1])
+        self.assertEqual(self.read_bytes(WORKBOOK + ".bak"), b"reviewer's precious notes, not a zip\n")
+        self.assertEqual(self.open().sheetnames, [REASON])
+
+    def test_failed_save(self):
+        proc = self.imgdelta("xlsx", IMGDELTA_XLSX_NAME="no/such/dir/book")
+        self.assertEqual(proc.returncode, 1)
+        self.assertTrue(proc.stdout.splitlines()[-1].startswith("save no/such/dir/book.xlsx failed. e: "),
+                        proc.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,109 @@
+// The readers that turn an image's lists and package database into a package map.
+#include <gtest/gtest.h>
+
+#include "imgdelta/app_list.h"
+#include "imgdelta/dpkg_status.h"
+#include "imgdelta/iso_file.h"
+#include "imgdelta/package_list.h"
+#include "imgdelta/settings.h"
+#include "imgdelta/source_lookup.h"
+
+void PrintTo(const PkgInfo& info, std::ostream* out) {
+  *out << "{" << info.source << ", " << info.version << ", " << info.install_size << "}";
+}
+
+TEST(Settings, OnlyLowerCaseTrueIsAsRootAndAnyToolGivesDetail) {
+  EXPECT_TRUE(makeSettings("true", nullptr, nullptr).asRoot);
+  EXPECT_TRUE(makeSettings("true", nullptr, nullptr).withDetail);
+  for (const char* value : {"TRUE", "1", "", "true "}) EXPECT_FALSE(makeSettings(value, nullptr, nullptr).asRoot) << value;
+  auto withTool = makeSettings("TRUE", "x", "pw");
+  EXPECT_FALSE(withTool.asRoot);
+  EXPECT_TRUE(withTool.withDetail);
+  EXPECT_EQ(withTool.sudoPassword, "pw");
+  EXPECT_FALSE(makeSettings(nullptr, "", nullptr).withDetail);
+}
+
+TEST(ArchFromDiskInfo, TakesTheNextToLastBlankSeparatedWord) {
+  EXPECT_EQ(archFromDiskInfo("a b c\n"), "b");
+  EXPECT_EQ(archFromDiskInfo("a b  c\n"), "");  // the empty word between two blanks
+  EXPECT_EQ(archFromDiskInfo("single\n"), "");
+  EXPECT_EQ(archFromDiskInfo(""), "");
+  EXPECT_EQ(archFromDiskInfo("a b\nc d"), "b\nc");  // line ends do not separate
+}
+
+TEST(AppList, ReadsVersionFromThirdThenSecondWordOfFirstTableOnly) {
+  PkgMap map;
+  addAppEntries("junk before\nappId name version\nX Y 1.0\nX2 2.0 Y\nX3 Y Z\n\n  X4\t4.0  \nX5 5\n"
+                "appId again\nX6 Y 6.0\n",
+                map);
+  EXPECT_EQ(map, (PkgMap{{"X:QZPkg", {"", "1.0", ""}},
+                         {"X2:QZPkg", {"", "2.0", ""}},
+                         {"X4:QZPkg", {"", "4.0", ""}},
+                         {"X5:QZPkg", {"", "5", ""}}}));
+}
+
+TEST(AppList, NeedsAppIdAndSkipsAnUnterminatedLastLine) {
+  PkgMap map;
+  addAppEntries("X Y 1.0\n", map);
+  EXPECT_TRUE(map.empty());
+  addAppEntries("appId a b\nX Y 1.0\nZ Y 2.0", map);
+  EXPECT_EQ(map, (PkgMap{{"X:QZPkg", {"", "1.0", ""}}}));
+}
+
+TEST(PackageList, PairsWordsAndDropsTheArchQualifier) {
+  setSettings(makeSettings(nullptr, nullptr, nullptr));
+  PkgMap map;
+  addPackageListEntries("  libc6:amd64 2.31-13\n\tbash\n5.1-2 odd", "amd64", map);
+  EXPECT_EQ(map, (PkgMap{{"libc6", {"", "2.31-13", ""}}, {"bash", {"", "5.1-2", ""}}}));
+}
+
+TEST(PackageList, BadNamesNeverReachTheTool) {
+  // A tool that cannot be started would give an empty output; a bad name must not even try.
+  setSettings(makeSettings(nullptr, "/nonexistent/tool", nullptr));
+  PkgMap map;
+  addPackageListEntries("--help 1.0 Bad_Name 2.0 good 3.0", "amd64", map);
+  EXPECT_EQ(map["--help"], (PkgInfo{"--help", "1.0", ""}));
+  EXPECT_EQ(map["Bad_Name"], (PkgInfo{"Bad_Name", "2.0", ""}));
+  EXPECT_EQ(map["good"], (PkgInfo{"good", "3.0", ""}));
+  EXPECT_EQ(lookupSource("/nonexistent/tool", "good", "--x").source, "good");
+  setSettings(makeSettings(nullptr, nullptr, nullptr));
+}
+
+TEST(ShowRecord, ReadsFirstRecordUpToThreeMatchingLines) {
+  EXPECT_EQ(parseShowRecord("libc6", "").source, "libc6");
+  auto first = parseShowRecord("libc6",
+                               "Package: libc6\nSource: glibc (2.31-13)\nInstalled-Size: 12997\n\n"
+                               "Package: libc6\nSource: other\n");
+  EXPECT_EQ(first.source, "glibc");
+  EXPECT_EQ(first.size, "12997");
+  // The third match is still taken; what follows it is not.
+  auto third = parseShowRecord("p", "Source: a\nSource: b\nInstalled-Size: 3\nSource: c\nInstalled-Size: 9\n");
+  EXPECT_EQ(third.source, "b");
+  EXPECT_EQ(third.size, "3");
+}
+
+TEST(DpkgStatus, KeepsInstalledAndHeldRecordsWithTheirFields) {
+  PkgMap map;
+  addStatusEntries(
+      "Package: libc6\nStatus: install ok installed\nSource: glibc (2.31-13)\nVersion: 2.31-13\n"
+      "Installed-Size: 12997\nDescription: x\n continued\n\n"
+      "Package: plain\nVersion: 1.0\nStatus: install ok installed\n\n"
+      "Package: gone\nStatus: deinstall ok config-files\nVersion: 0.9\n\n"
+      "Package: half\nStatus: install ok half-installed\nVersion: 0.8\n\n"
+      "Package: nostatus\nVersion: 0.7\n\n"
+      "Package: held\nStatus: hold ok installed\nVersion: 3\n\n"
+      "Package: plain\nStatus: install ok installed\nVersion: 1.1\n",
+      map);
+  EXPECT_EQ(map, (PkgMap{{"libc6", {"glibc", "2.31-13", "12997"}},
+                         {"plain", {"plain", "1.1", ""}},
+                         {"held", {"held", "3", ""}}}));
+}
+
+TEST(DpkgStatus, StopsARecordAfterFourKnownFields) {
+  PkgMap map;
+  // The second Version line comes after the four fields and is not read.
+  addStatusEntries("Package: a\nStatus: install ok installed\nVersion: 1\nSource: s\nInstalled-Size: 2\n"
+                   "Version: 9\nPackage: b\nStatus: install ok installed\nVersion: 5\n",
+                   map);
+  EXPECT_EQ(map, (PkgMap{{"a", {"s", "1", "2"}}, {"b", {"b", "5", ""}}}));
+}

@@ -1,0 +1,119 @@
+// The change sheet's blocks and the reason sheet read back from it, in memory.
+#include <gtest/gtest.h>
+
+#include "imgdelta/change_sheet.h"
+#include "imgdelta/reason_sheet.h"
+#include "imgdelta/same_source_sheet.h"
+#include "imgdelta/sheet_names.h"
+#include "imgdelta/workbook_file.h"
+
+using platform::xlsx::Workbook;
+
+namespace {
+
+std::string cell(Workbook& workbook, const std::string& sheet, const std::string& name) {
+  auto text = workbook.cellText(sheet, name);
+  return text ? *text : "<error>";
+}
+
+ChangeMap changes(std::map<std::string, std::map<std::string, ChangeEntry>> byKind) {
+  ChangeMap map;
+  for (const auto& kind : changeKinds()) map[kind] = byKind[kind];
+  return map;
+}
+
+std::vector<std::string> column(Workbook& workbook, const std::string& sheet, char letter, int fromRow, int toRow) {
+  std::vector<std::string> values;
+  for (int row = fromRow; row <= toRow; ++row) values.push_back(cell(workbook, sheet, letter + std::to_string(row)));
+  return values;
+}
+
+}  // namespace
+
+TEST(ChangeBlock, FillsBlocksLeftToRightAndRewritesAnArchitecturesBlock) {
+  auto workbook = Workbook::create();
+  auto amd64 = changes({{"Upgrade", {{"u", {"1 -> 2", "s", "5"}}}},
+                        {"Delete", {{"d", {"1", "s", "-"}}}},
+                        {"Add", {{"a1", {"1", "", ""}}, {"a2", {"2", "", ""}}}},
+                        {"Downgrade", {{"g", {"2 -> 1", "", ""}}}}});
+  EXPECT_EQ(writeChangeBlock(workbook, "amd64", amd64, false), 0);
+  EXPECT_EQ(column(workbook, kChangeSheet, 'A', 2, 9),
+            (std::vector<std::string>{"amd64", "变更类型", "Add", "Add", "Delete", "Downgrade", "Upgrade", ""}));
+  EXPECT_EQ(cell(workbook, kChangeSheet, "C7"), "2 -> 1");
+
+  EXPECT_EQ(writeChangeBlock(workbook, "arm64", changes({{"Add", {{"x", {"9", "src", "7"}}}}}), true), 1);
+  EXPECT_EQ(cell(workbook, kChangeSheet, "F2"), "arm64");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "J3"), "大小变动(KB)");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "I4"), "src");
+
+  // A shorter rerun for amd64 leaves no stale rows and keeps the other block.
+  EXPECT_EQ(writeChangeBlock(workbook, "amd64", changes({{"Delete", {{"z", {"3", "", "-"}}}}}), false), 0);
+  EXPECT_EQ(column(workbook, kChangeSheet, 'A', 4, 8), (std::vector<std::string>{"Delete", "", "", "", ""}));
+  EXPECT_EQ(column(workbook, kChangeSheet, 'C', 4, 8), (std::vector<std::string>{"3", "", "", "", ""}));
+  EXPECT_EQ(cell(workbook, kChangeSheet, "F4"), "Add");
+}
+
+TEST(ChangeBlock, AnEmptyArchitectureBlockCountsAsFree) {
+  auto workbook = Workbook::create();
+  writeChangeBlock(workbook, "", changes({{"Add", {{"a", {"1", "", ""}}}}}), false);
+  EXPECT_EQ(writeChangeBlock(workbook, "arm64", changes({{"Add", {{"b", {"2", "", ""}}}}}), false), 0);
+  EXPECT_EQ(cell(workbook, kChangeSheet, "A2"), "arm64");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "B4"), "b");
+}
+
+TEST(ReasonSheet, GathersAdditionsAndRemovalsAndKeepsReviewersReasons) {
+  auto workbook = Workbook::create();
+  writeChangeBlock(workbook, "amd64",
+                   changes({{"Add", {{"both", {"1.0", "", ""}}, {"only", {"3", "", ""}}}},
+                            {"Delete", {{"flip", {"1", "", "-"}}}},
+                            {"Upgrade", {{"up", {"1 -> 2", "", ""}}}}}),
+                   false);
+  writeChangeBlock(workbook, "arm64",
+                   changes({{"Add", {{"both", {"1.1", "", ""}}, {"flip", {"2", "", ""}}}}}), false);
+  setPkgUpdateDesc(workbook, false, "book.xlsx");
+  const std::string sheet = kReasonSheet;
+  EXPECT_EQ(cell(workbook, sheet, "A1"), "新增/删除软件原因备注");
+  EXPECT_EQ(column(workbook, sheet, 'A', 3, 7), (std::vector<std::string>{"Add", "Add", "Add", "Delete", ""}));
+  EXPECT_EQ(column(workbook, sheet, 'B', 3, 6), (std::vector<std::string>{"both", "flip", "only", "flip"}));
+  EXPECT_EQ(cell(workbook, sheet, "C3"), "1.0\n1.1");
+  EXPECT_EQ(cell(workbook, sheet, "D3"), "amd64,arm64");
+  EXPECT_EQ(cell(workbook, sheet, "D6"), "amd64");
+
+  ASSERT_TRUE(workbook.setCellText(sheet, "E4", "needed by the installer"));
+  ASSERT_TRUE(workbook.setCellText(sheet, "E6", "replaced"));
+  setPkgUpdateDesc(workbook, false, "book.xlsx");
+  EXPECT_EQ(column(workbook, sheet, 'E', 3, 6), (std::vector<std::string>{"", "needed by the installer", "", "replaced"}));
+}
+
+TEST(ReasonSheet, WithoutChangeSheetHasHeadersOnly) {
+  auto workbook = Workbook::create();
+  setPkgUpdateDesc(workbook, false, "book.xlsx");
+  EXPECT_EQ(cell(workbook, kReasonSheet, "E2"), "备注");
+  EXPECT_EQ(cell(workbook, kReasonSheet, "A3"), "");
+}
+
+TEST(SameSourceRemarks, CoversEveryRemark) {
+  using Versions = std::map<std::string, std::string>;
+  const std::vector<std::tuple<std::string, Versions, std::size_t, std::string>> cases = {
+      {"same", {{"amd64", "1.0"}, {"arm64", "1.0"}}, 2, ""},
+      {"differs", {{"amd64", "1.0"}, {"arm64", "1.1"}}, 2, "版本不唯一"},
+      {"libfoo-amd64", {{"amd64", "1"}}, 2, "架构专有"},
+      {"only-here", {{"arm64", "1"}}, 2, "架构不全"},
+      {"linux-image-5.10", {{"amd64", "1"}}, 2, "内核"},
+      {"linux-headers-5.10", {{"amd64", "1"}, {"arm64", "2"}}, 2, "版本不唯一|内核"},
+      {"anything", {{"", "1"}}, 2, "架构专有"},
+      {"lonely", {{"amd64", "1"}}, 1, ""},
+      {"two-of-three", {{"amd64", "1"}, {"arm64", "1"}}, 3, "架构不全"},
+  };
+  for (const auto& [name, versions, archCount, expected] : cases) {
+    EXPECT_EQ(sameSourceRemarks(name, versions, archCount), expected) << name;
+  }
+}
+
+TEST(XlsxName, AddsTheExtensionUnlessTheNameAlreadyHasOne) {
+  EXPECT_EQ(xlsxNameFor(""), "镜像预装包报告.xlsx");
+  EXPECT_EQ(xlsxNameFor("report"), "report.xlsx");
+  EXPECT_EQ(xlsxNameFor("report.xlsx"), "report.xlsx");
+  EXPECT_EQ(xlsxNameFor(".xlsx"), ".xlsx.xlsx");
+  EXPECT_EQ(xlsxNameFor("a.xlsx"), "a.xlsx");
+}

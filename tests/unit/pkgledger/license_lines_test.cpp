@@ -1,0 +1,61 @@
+#include "pkgledger/license_lines.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(AppendLicenseNames, ReadsRealCopyrightLines) {
+  const struct {
+    std::string line;
+    Names names;
+  } cases[] = {
+      {"License: GPL-2+", {"GPL-2+"}},
+      {"License: LGPL-2.1+", {"LGPL-2.1+"}},
+      {"License: [MIT],", {"MIT"}},
+      {"License: 'BSD-3-clause'.", {"BSD-3-clause"}},
+      {"License: GPL-2+ with OpenSSL exception", {"GPL-2+ with OpenSSL exception"}},
+      {"License: ", {""}},
+      {"License: \"Expat\"", {"Expat"}},
+      // Blanks are not in the trim set; a CRLF line keeps its carriage return.
+      {"License:  MIT ", {" MIT "}},
+      {"License: MIT\r", {"MIT\r"}},
+      // Only "License: " at the very first character counts.
+      {" License: MIT", {}},
+      {"license: MIT", {}},
+      {"License:MIT", {}},
+      {"License:", {}},
+      {"Upstream-License: MIT", {}},
+      {" On Debian systems, the full text is in /usr/share/common-licenses/Apache-2.0.", {"Apache-2.0"}},
+      {" version 2 can be found in the file `/usr/share/common-licenses/GPL-2'.", {"GPL-2"}},
+      {"(see /usr/share/common-licenses/GPL-3)", {"GPL-3)"}},
+      {"the piece (/usr/share/common-licenses/GPL-3) stays", {"GPL-3)"}},
+      {"License: /usr/share/common-licenses/BSD", {"/usr/share/common-licenses/BSD", "BSD"}},
+      {"in /usr/share/common-licenses/GPL-2 and /usr/share/common-licenses/LGPL-2.1.", {"GPL-2", "LGPL-2.1"}},
+      {"see /usr/share/common-licenses/", {""}},
+      {"see /usr/share/common-licenses", {}},
+  };
+  for (const auto& c : cases) {
+    Names names;
+    appendLicenseNames(c.line, names);
+    EXPECT_EQ(names, c.names) << "line: " << c.line;
+  }
+}
+
+TEST(LicenseNamesOf, KeepsFileOrderAndRepetitions) {
+  const std::string copyright =
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+      "\n"
+      "Files: *\n"
+      "License: LGPL-2.1+\n"
+      "\n"
+      "Files: debian/*\n"
+      "License: GPL-2+\n"
+      "\n"
+      "License: LGPL-2.1+\n"
+      " On Debian systems, see /usr/share/common-licenses/LGPL-2.1.\n";
+  EXPECT_EQ(licenseNamesOf(copyright), (Names{"LGPL-2.1+", "GPL-2+", "LGPL-2.1+", "LGPL-2.1"}));
+}
+
+}  // namespace

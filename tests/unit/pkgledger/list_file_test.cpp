@@ -1,0 +1,34 @@
+#include "pkgledger/list_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(SplitListLines, KeepsEverythingButTrailingLineFeeds) {
+  const struct {
+    std::string content;
+    Lines lines;
+  } cases[] = {
+      {"", {""}},
+      {"\n\n\n", {""}},
+      {"libfoo", {"libfoo"}},
+      {"libfoo\nbar\n\n\n", {"libfoo", "bar"}},
+      {"libfoo\n\nbar\n", {"libfoo", "", "bar"}},
+      {"libfoo\r\nbar\r\n", {"libfoo\r", "bar\r"}},
+      {"libfoo 1.0-1\n bar\n", {"libfoo 1.0-1", " bar"}},
+      {"\nlibfoo", {"", "libfoo"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(splitListLines(c.content), c.lines) << "content: " << c.content;
+  }
+}
+
+TEST(ReadFile, NamesTheFileItCannotRead) {
+  const auto lines = readFile("/nonexistent/list.txt");
+  ASSERT_FALSE(lines);
+  EXPECT_NE(lines.error().message.find("/nonexistent/list.txt"), std::string::npos) << lines.error().message;
+}
+
+}  // namespace

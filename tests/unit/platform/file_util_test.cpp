@@ -1,0 +1,133 @@
+#include "platform/file_util.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/temporary_directory.h"
+
+namespace platform {
+namespace {
+
+class FileUtil : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto created = TemporaryDirectory::create("/tmp/file-util-test-XXXXXX");
+    ASSERT_TRUE(created);
+    m_directory.emplace(std::move(*created));
+  }
+  std::string path(const std::string& name) const { return m_directory->path() + "/" + name; }
+  // Lists the directory's entries, so a stray temporary file shows.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_directory->path())) {
+      names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static mode_t modeOf(const std::string& file) {
+    struct stat status {};
+    EXPECT_EQ(stat(file.c_str(), &status), 0);
+    return status.st_mode & 07777;
+  }
+  std::optional<TemporaryDirectory> m_directory;
+};
+
+TEST_F(FileUtil, ReadsWholeFilesAndNamesPathAndReasonOnFailure) {
+  const std::string binary("a\0b\nc", 5);
+  std::ofstream(path("data")) << binary;
+  EXPECT_EQ(readWholeFile(path("data")).value(), binary);
+  std::ofstream(path("empty")).flush();
+  EXPECT_EQ(readWholeFile(path("empty")).value(), "");
+
+  auto missing = readWholeFile(path("absent"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "open " + path("absent") + ": No such file or directory");
+  auto directory = readWholeFile(m_directory->path());
+  ASSERT_FALSE(directory);
+  EXPECT_EQ(directory.error().message, "read " + m_directory->path() + ": Is a directory");
+}
+
+TEST_F(FileUtil, WritesNewFilesWithModeLessUmask) {
+  mode_t old = umask(027);
+  auto written = writeFileAtomically(path("new.json"), "{}\n", 0666);
+  umask(old);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(readWholeFile(path("new.json")).value(), "{}\n");
+  EXPECT_EQ(modeOf(path("new.json")), 0640u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.json"});
+}
+
+TEST_F(FileUtil, ReplacesExistingFilesKeepingTheirMode) {
+  std::ofstream(path("report.yaml")) << "old content that is longer";
+  chmod(path("report.yaml").c_str(), 0600);
+  ASSERT_TRUE(writeFileAtomically(path("report.yaml"), "new", 0644));
+  EXPECT_EQ(readWholeFile(path("report.yaml")).value(), "new");
+  EXPECT_EQ(modeOf(path("report.yaml")), 0600u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"report.yaml"});
+}
+
+TEST_F(FileUtil, WritesRelativePathsInTheCurrentDirectory) {
+  std::string previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_directory->path());
+  auto written = writeFileAtomically("plain", "x", 0644);
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(readWholeFile(path("plain")).value(), "x");
+}
+
+TEST_F(FileUtil, FailureNamesTheTargetAndLeavesNothingBehind) {
+  auto missingDirectory = writeFileAtomically(path("no/such/dir/out"), "x", 0644);
+  ASSERT_FALSE(missingDirectory);
+  EXPECT_EQ(missingDirectory.error().message, "open " + path("no/such/dir/out") + ": No such file or directory");
+
+  // A directory in the way of the rename: the temporary file goes away again.
+  std::filesystem::create_directories(path("taken/child"));
+  auto blocked = writeFileAtomically(path("taken"), "x", 0644);
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error().message, "rename " + path("taken") + ": Is a directory");
+  EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+}
+
+TEST_F(FileUtil, FileSizeLimitFailsTheWriteWithoutKillingUsOrTheOldFile) {
+  std::ofstream(path("book.xlsx")) << "old";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Below the content's size, so the write hits EFBIG (and SIGXFSZ, which must not kill).
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    auto written = writeFileAtomically(path("book.xlsx"), std::string(100000, 'z'), 0644);
+    bool ok = !written && written.error().message == "write " + path("book.xlsx") + ": File too large";
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readWholeFile(path("book.xlsx")).value(), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"book.xlsx"});
+}
+
+TEST_F(FileUtil, CommitsATemporaryFileIntoPlace) {
+  std::ofstream(path("sheet.xlsx")) << "old";
+  chmod(path("sheet.xlsx").c_str(), 0604);
+  std::ofstream(path(".sheet.tmp")) << "new";
+  ASSERT_TRUE(commitTemporaryFile(path(".sheet.tmp"), path("sheet.xlsx"), 0644));
+  EXPECT_EQ(readWholeFile(path("sheet.xlsx")).value(), "new");
+  EXPECT_EQ(modeOf(path("sheet.xlsx")), 0604u);
+
+  std::ofstream(path(".other.tmp")) << "x";
+  auto failed = commitTemporaryFile(path(".other.tmp"), path("absent/sheet.xlsx"), 0644);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "rename " + path("absent/sheet.xlsx") + ": No such file or directory");
+  EXPECT_EQ(entries(), std::vector<std::string>{"sheet.xlsx"});
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,1 @@
+"""Builders of installation images for the imgdelta tests."""

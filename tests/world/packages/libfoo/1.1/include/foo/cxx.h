@@ -1,0 +1,25 @@
+#ifndef FOO_CXX_H
+#define FOO_CXX_H
+
+#include "types.h"
+
+#ifdef __cplusplus
+namespace foo {
+
+class Engine {
+public:
+    int run(int steps) const;
+    bool running() const;
+    void stop();
+private:
+    int m_steps;
+};
+
+namespace detail {
+int checksum(const char *data, int length);
+}
+
+}
+#endif
+
+#endif

@@ -1,0 +1,314 @@
+"""Builds the sample apt repository: source packages made by dpkg-source from
+the trees under packages/, binary packages made by dpkg-deb from staged trees
+holding objects compiled here, and indexes made by apt-ftparchive.
+
+The layout is a classic one, usable by apt through
+  deb [trusted=yes] file:OUTDIR/repo stable main
+  deb-src [trusted=yes] file:OUTDIR/repo stable main
+and OUTDIR/world.json describes every package for the tests."""
+
+import json
+import os
+import shutil
+import subprocess
+import tarfile
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PACKAGES = os.path.join(HERE, "packages")
+SUITE = "stable"
+COMPONENT = "main"
+
+
+def _run(argv, cwd=None):
+    proc = subprocess.run(argv, cwd=cwd, capture_output=True, text=True,
+                          stdin=subprocess.DEVNULL)
+    if proc.returncode != 0:
+        raise RuntimeError("%s failed (status %d):\n%s%s" % (
+            " ".join(argv), proc.returncode, proc.stdout, proc.stderr))
+    return proc.stdout
+
+
+def _output(argv):
+    return _run(argv).strip()
+
+
+def _stripEpoch(version):
+    return version.split(":", 1)[1] if ":" in version else version
+
+
+def _upstream(version):
+    plain = _stripEpoch(version)
+    return plain.rsplit("-", 1)[0] if "-" in plain else plain
+
+
+def _parseControl(path):
+    """Returns the stanzas of a deb822 file as ordered dicts (folded lines kept)."""
+    stanzas, current, key = [], {}, None
+    with open(path) as f:
+        for line in f.read().splitlines():
+            if not line.strip():
+                if current:
+                    stanzas.append(current)
+                current, key = {}, None
+            elif line[0] in " \t":
+                current[key] += "\n" + line
+            else:
+                key, value = line.split(":", 1)
+                current[key] = value.strip()
+    if current:
+        stanzas.append(current)
+    return stanzas
+
+
+# What each binary package holds, as (path in the package, how to make it):
+# ("file", path below the build directory), ("link", target), ("text", content).
+def _libfooLayout(ma, upstream):
+    real = "libfoo.so.%s.0" % upstream
+    lib = "usr/lib/%s/" % ma
+    return {
+        "libfoo1": [(lib + real, ("file", real)),
+                    (lib + "libfoo.so.1", ("link", real))],
+        "libfoo-dev": [("usr/include/foo/foo.h", ("source", "include/foo/foo.h")),
+                       ("usr/include/foo/types.h", ("source", "include/foo/types.h")),
+                       (lib + "libfoo.so", ("link", "libfoo.so.1"))],
+        "foo-common": [("usr/share/foo/foo.conf", ("source", "doc/foo.conf"))],
+        "libfoo-doc": [("usr/share/doc/libfoo-doc/manual.txt", ("source", "doc/manual.txt"))],
+    }
+
+
+def _libfooBuild(tree, out, ma, upstream):
+    _run(["gcc", "-shared", "-fPIC", "-O2", "-Wl,-soname,libfoo.so.1",
+          "-I", os.path.join(tree, "include"), "-I", os.path.join(tree, "src"),
+          os.path.join(tree, "src", "foo.c"),
+          "-o", os.path.join(out, "libfoo.so.%s.0" % upstream)])
+
+
+def _barLayout(ma, upstream):
+    lib = "usr/lib/%s/" % ma
+    return {
+        "libbar2": [(lib + "libbar.so.2", ("file", "libbar.so.2"))],
+        "libbar-dev": [("usr/include/bar.h", ("source", "bar.h")),
+                       (lib + "libbar.so", ("link", "libbar.so.2"))],
+        "bar-utils": [("usr/bin/bar-tool", ("file", "bar-tool"))],
+    }
+
+
+def _barBuild(tree, out, ma, upstream):
+    _run(["gcc", "-shared", "-fPIC", "-g", "-O0", "-Wl,-soname,libbar.so.2",
+          os.path.join(tree, "bar.c"), "-o", os.path.join(out, "libbar.so.2")])
+    _run(["gcc", "-O2", os.path.join(tree, "tools", "bar-tool.c"),
+          "-o", os.path.join(out, "bar-tool")])
+
+
+def _bazLayout(ma, upstream):
+    return {"baz": [("usr/bin/baz", ("file", "baz"))]}
+
+
+def _bazBuild(tree, out, ma, upstream):
+    _run(["gcc", "-O2", os.path.join(tree, "baz.c"), "-o", os.path.join(out, "baz")])
+
+
+# Source package versions of the world. "licenses" is the set of licence
+# names that the copyright files of the unpacked source yield; "binnmus"
+# are binary-only rebuilds published with a "+bN" version.
+SOURCES = [
+    {"name": "libfoo", "version": "1.0-1", "dir": "libfoo/1.0", "format": "3.0 (quilt)",
+     "layout": _libfooLayout, "build": _libfooBuild,
+     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1"]},
+    {"name": "libfoo", "version": "1.1-1", "dir": "libfoo/1.1", "format": "3.0 (quilt)",
+     "layout": _libfooLayout, "build": _libfooBuild,
+     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1",
+                  "GPL-3"]},
+    {"name": "bar", "version": "1:2.0", "dir": "bar/2.0", "format": "3.0 (native)",
+     "layout": _barLayout, "build": _barBuild, "binnmus": {"libbar2": "1:2.0+b1"},
+     "licenses": ["BSD-3-clause", "BSD"]},
+    {"name": "bar", "version": "1:2.1", "dir": "bar/2.1", "format": "3.0 (native)",
+     "layout": _barLayout, "build": _barBuild, "licenses": ["BSD-3-clause", "BSD"]},
+    {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
+     "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
+     "licenses": ["Apache-2.0"]},
+]
+
+
+def _makeOrigTarball(tree, path, topdir):
+    """Packs the upstream part of a tree (all but debian/) as NAME_UPSTREAM.orig.tar.gz."""
+    def upstreamOnly(info):
+        rel = info.name.split("/", 1)[1] if "/" in info.name else ""
+        if rel == "debian" or rel.startswith("debian/"):
+            return None
+        info.uid = info.gid = 0
+        info.uname = info.gname = "root"
+        return info
+    with tarfile.open(path, "w:gz") as tar:
+        tar.add(tree, arcname=topdir, filter=upstreamOnly)
+
+
+def _buildSource(src, staging, pooldir):
+    """Runs dpkg-source -b on a copy of the tree; returns the files it made."""
+    name, version = src["name"], src["version"]
+    upstream = _upstream(version)
+    workdir = os.path.join(staging, "src", "%s_%s" % (name, _stripEpoch(version)))
+    os.makedirs(workdir)
+    topdir = "%s-%s" % (name, upstream)
+    tree = os.path.join(workdir, topdir)
+    shutil.copytree(os.path.join(PACKAGES, src["dir"]), tree, symlinks=True)
+    if src["format"] == "3.0 (quilt)":
+        _makeOrigTarball(tree, os.path.join(workdir, "%s_%s.orig.tar.gz" % (name, upstream)),
+                         topdir)
+    _run(["dpkg-source", "-b", topdir], cwd=workdir)
+    made = sorted(f for f in os.listdir(workdir) if f != topdir)
+    for f in made:
+        shutil.copy2(os.path.join(workdir, f), os.path.join(pooldir, f))
+    return tree, made
+
+
+def _controlText(fields):
+    return "".join("%s: %s\n" % (k, v) for k, v in fields.items() if v)
+
+
+def _installedSizeKib(root):
+    total = 0
+    for dirpath, _, files in os.walk(root):
+        for f in files:
+            path = os.path.join(dirpath, f)
+            if not os.path.islink(path):
+                total += os.path.getsize(path)
+    return str(max(1, (total + 1023) // 1024))
+
+
+def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, staging,
+                 pooldir, arch):
+    """Stages one binary package, writes its DEBIAN/control and builds the .deb."""
+    name = stanza["Package"]
+    pkgarch = arch if stanza["Architecture"] == "any" else "all"
+    root = os.path.join(staging, "deb", "%s_%s_%s" % (name, _stripEpoch(binversion), pkgarch))
+    os.makedirs(os.path.join(root, "DEBIAN"))
+    files = []
+    for path, (kind, what) in layout.get(name, []):
+        dest = os.path.join(root, path)
+        os.makedirs(os.path.dirname(dest), exist_ok=True)
+        if kind == "link":
+            os.symlink(what, dest)
+        else:
+            shutil.copy2(os.path.join(objdir if kind == "file" else tree, what), dest)
+        files.append("/" + path)
+    docdir = os.path.join(root, "usr", "share", "doc", name)
+    os.makedirs(docdir, exist_ok=True)
+    shutil.copy2(os.path.join(tree, "debian", "copyright"), os.path.join(docdir, "copyright"))
+    files.append("/usr/share/doc/%s/copyright" % name)
+
+    source = src["name"]
+    if binversion != src["version"]:
+        source = "%s (%s)" % (source, src["version"])
+    depends = stanza.get("Depends", "").replace("${binary:Version}", binversion)
+    fields = {
+        "Package": name,
+        "Source": source if source != name else "",
+        "Version": binversion,
+        "Architecture": pkgarch,
+        "Maintainer": srcstanza["Maintainer"],
+        "Installed-Size": _installedSizeKib(root),
+        "Depends": depends,
+        "Section": stanza.get("Section", srcstanza.get("Section", "")),
+        "Priority": srcstanza.get("Priority", "optional"),
+        "Multi-Arch": stanza.get("Multi-Arch", ""),
+        "Homepage": srcstanza.get("Homepage", ""),
+        "Description": stanza["Description"],
+    }
+    with open(os.path.join(root, "DEBIAN", "control"), "w") as f:
+        f.write(_controlText(fields))
+    debname = "%s_%s_%s.deb" % (name, _stripEpoch(binversion), pkgarch)
+    _run(["dpkg-deb", "--root-owner-group", "-Zgzip", "-z1", "--build", root,
+          os.path.join(pooldir, debname)])
+    return {
+        "version": binversion,
+        "source": src["name"],
+        "source_version": src["version"],
+        "architecture": pkgarch,
+        "depends": depends,
+        "pool_file": "pool/%s/%s/%s" % (COMPONENT, src["name"], debname),
+        "download_name": "%s_%s_%s.deb" % (name, binversion.replace(":", "%3a"), pkgarch),
+        "files": sorted(files),
+        "headers": sorted(p for p in files if p.endswith(".h")),
+        "shared_objects": sorted(p for p in files if ".so" in os.path.basename(p)),
+    }
+
+
+def _index(repo, arch):
+    dist = os.path.join(repo, "dists", SUITE)
+    bindir = os.path.join(dist, COMPONENT, "binary-" + arch)
+    srcdir = os.path.join(dist, COMPONENT, "source")
+    os.makedirs(bindir)
+    os.makedirs(srcdir)
+    pool = "pool/" + COMPONENT
+    for text, path in ((_run(["apt-ftparchive", "packages", pool], cwd=repo),
+                        os.path.join(bindir, "Packages")),
+                       (_run(["apt-ftparchive", "sources", pool], cwd=repo),
+                        os.path.join(srcdir, "Sources"))):
+        with open(path, "w") as f:
+            f.write(text)
+    release = _run(["apt-ftparchive",
+                    "-o", "APT::FTPArchive::Release::Origin=release-kit-tests",
+                    "-o", "APT::FTPArchive::Release::Suite=" + SUITE,
+                    "-o", "APT::FTPArchive::Release::Codename=" + SUITE,
+                    "-o", "APT::FTPArchive::Release::Components=" + COMPONENT,
+                    "-o", "APT::FTPArchive::Release::Architectures=" + arch,
+                    "release", "."], cwd=dist)
+    with open(os.path.join(dist, "Release"), "w") as f:
+        f.write(release)
+
+
+def build(outdir):
+    """Builds the repository into outdir/repo and its description into
+    outdir/world.json, replacing any earlier build; returns the description."""
+    outdir = os.path.abspath(outdir)
+    os.makedirs(outdir, exist_ok=True)
+    repo = os.path.join(outdir, "repo")
+    shutil.rmtree(repo, ignore_errors=True)
+    arch = _output(["dpkg", "--print-architecture"])
+    ma = _output(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"])
+    world = {"repo": repo, "suite": SUITE, "component": COMPONENT,
+             "architecture": arch, "multiarch": ma, "sources": {}, "binaries": {}}
+    staging = tempfile.mkdtemp(prefix=".staging-", dir=outdir)
+    try:
+        for src in SOURCES:
+            name, version = src["name"], src["version"]
+            upstream = _upstream(version)
+            pooldir = os.path.join(repo, "pool", COMPONENT, name)
+            os.makedirs(pooldir, exist_ok=True)
+            tree, made = _buildSource(src, staging, pooldir)
+            stanzas = _parseControl(os.path.join(tree, "debian", "control"))
+            srcstanza, binstanzas = stanzas[0], stanzas[1:]
+            objdir = os.path.join(staging, "obj", "%s_%s" % (name, _stripEpoch(version)))
+            os.makedirs(objdir)
+            src["build"](tree, objdir, ma, upstream)
+            layout = src["layout"](ma, upstream)
+            builds = [(s, version) for s in binstanzas]
+            builds += [(s, src["binnmus"][s["Package"]]) for s in binstanzas
+                       if s["Package"] in src.get("binnmus", {})]
+            for stanza, binversion in builds:
+                info = _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout,
+                                    staging, pooldir, arch)
+                world["binaries"].setdefault(stanza["Package"], {})[binversion] = info
+            entry = world["sources"].setdefault(name, {
+                "format": src["format"],
+                "maintainer": srcstanza["Maintainer"],
+                "homepage": srcstanza["Homepage"],
+                "binaries": [s["Package"] for s in binstanzas],
+                "versions": {}})
+            entry["versions"][version] = {
+                "dsc": "%s_%s.dsc" % (name, _stripEpoch(version)),
+                "tree": "%s-%s" % (name, upstream),
+                "files": made,
+                "licenses": src["licenses"],
+            }
+        _index(repo, arch)
+    finally:
+        shutil.rmtree(staging, ignore_errors=True)
+    tmp = os.path.join(outdir, "world.json.tmp")
+    with open(tmp, "w") as f:
+        json.dump(world, f, indent=2, sort_keys=True)
+        f.write("\n")
+    os.replace(tmp, os.path.join(outdir, "world.json"))
+    return world
