@@ -72,7 +72,7 @@ def main(argv):
         tool_env = dict(env, IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_LOG=log)
         seconds, _ = timed([binary, old_iso, new_iso], tool_env)
         with open(log) as f:
-            calls = [tuple(json.loads(line)) for line in f]
+            calls = [tuple(line.rstrip("\n").split("\t")) for line in f]
         print("diff with the stand-in tool: %.3f s; %d tool calls for %d distinct argument vectors "
               "(%d distinct packages)" % (seconds, len(calls), len(set(calls)),
                                           len({n for n, _ in old} | {n for n, _ in new})))

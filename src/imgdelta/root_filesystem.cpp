@@ -22,6 +22,9 @@ platform::Result<std::string> makeMountPoint(const std::string& prefix) {
 // image must not be emptied.
 void removeMountPoint(const std::string& path) { ::rmdir(path.c_str()); }
 
+// mount would read a path that starts with a dash as an option; as root, that matters.
+std::string asOperand(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
+
 void report(const char* what, const std::string& error) { std::cout << what << ", err: " << error << "\n" << std::flush; }
 
 }  // namespace
@@ -29,7 +32,7 @@ void report(const char* what, const std::string& error) { std::cout << what << "
 void addRootFilesystemEntries(const std::string& image, const std::string& sudoPassword, PkgMap& map) {
   auto imageMount = makeMountPoint("tmpMnt");
   if (!imageMount) return report("make tmpMnt failed", imageMount.error().message);
-  if (auto mounted = runSudo({"mount", image, *imageMount}, sudoPassword); !mounted) {
+  if (auto mounted = runSudo({"mount", asOperand(image), *imageMount}, sudoPassword); !mounted) {
     report("mount iso failed", mounted.error().message);
     return removeMountPoint(*imageMount);
   }

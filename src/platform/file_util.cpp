@@ -1,11 +1,12 @@
 #include "platform/file_util.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <vector>
 
 #include "platform/unique_fd.h"
@@ -59,7 +60,7 @@ mode_t targetMode(const std::string& path, mode_t mode) {
 }
 
 Result<void> writeAll(int fd, const std::string& content, const std::string& path) {
-  //FileSizeSignalGuard guard;
+  FileSizeSignalGuard guard;
   const char* data = content.data();
   std::size_t left = content.size();
   while (left > 0) {

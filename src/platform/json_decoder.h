@@ -14,7 +14,8 @@ namespace platform {
 std::optional<nlohmann::json> parseJsonLine(std::string_view line);
 
 // Finds an object member by name, preferring an exact match and otherwise
-// accepting one that differs only in ASCII case. Null when absent or not an object.
+// accepting one that differs only in ASCII case (of several such, the first in
+// byte order of the names). Null when absent or not an object.
 const nlohmann::json* findMember(const nlohmann::json& object, std::string_view name);
 
 // Reads a member as text; nothing when absent or not a string.

@@ -12,23 +12,39 @@ void appendJsonString(std::string& out, std::string_view text) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        // Escaped so the text is safe inside HTML, as the document's readers expect.
-        case '<': out += "\\u003c"; break;
-        case '>': out += "\\u003e"; break;
-        case '&': out += "\\u0026"; break;
-        default:
-          if (c < 0x20) {
-            out += "\\u00";
-            out.push_back(hexDigits[c >> 4]);
-            out.push_back(hexDigits[c & 0xF]);
-          } else {
-            out.push_back(static_cast<char>(c));
-          }
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      // Escaped so the text is safe inside HTML, as the document's readers expect.
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(hexDigits[c >> 4]);
+          out.push_back(hexDigits[c & 0xF]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
       }
       ++i;
       continue;

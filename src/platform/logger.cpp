@@ -1,8 +1,9 @@
 #include "platform/logger.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
-#include <unistd.h>
 
 namespace platform {
 

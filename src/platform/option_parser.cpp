@@ -33,23 +33,41 @@ std::string goQuote(const std::string& text) {
       }
     }
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
-      default:
-        if (c < 0x20 || c >= 0x7F) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02x", c);
-          out += hex;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\a':
+      out += "\\a";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\f':
+      out += "\\f";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\v':
+      out += "\\v";
+      break;
+    default:
+      if (c < 0x20 || c >= 0x7F) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+      } else {
+        out.push_back(static_cast<char>(c));
+      }
     }
     ++i;
   }
@@ -181,7 +199,8 @@ std::string OptionParser::listing() const {
     entry += replaceAll(help, "\n", "\n    \t");
     bool zeroDefault = option.isSwitch ? option.defaultValue == "false" : option.defaultValue.empty();
     if (!zeroDefault) {
-      entry += option.isSwitch ? " (default " + option.defaultValue + ")" : " (default " + goQuote(option.defaultValue) + ")";
+      entry += option.isSwitch ? " (default " + option.defaultValue + ")"
+                               : " (default " + goQuote(option.defaultValue) + ")";
     }
     out += entry + "\n";
   }

@@ -1,14 +1,15 @@
 #include "platform/process_runner.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "platform/unique_fd.h"
 
@@ -41,7 +42,7 @@ public:
   SigpipeBlock() {
     sigemptyset(&m_pipeSet);
     sigaddset(&m_pipeSet, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, nullptr, &m_old);
+    pthread_sigmask(SIG_BLOCK, &m_pipeSet, &m_old);
     m_wasBlocked = sigismember(&m_old, SIGPIPE) == 1;
     sigset_t pending;
     sigemptyset(&pending);

@@ -1,10 +1,11 @@
 #include "platform/temporary_directory.h"
 
+#include <ftw.h>
+#include <stdlib.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ftw.h>
-#include <stdlib.h>
 #include <vector>
 
 namespace platform {
@@ -17,9 +18,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
 }
 
 // Removes a tree without following symbolic links (FTW_PHYS), children first (FTW_DEPTH).
-void removeTree(const std::string& path) {
-  ::nftw(path.c_str(), removeEntry, 32, FTW_DEPTH | FTW_PHYS);
-}
+void removeTree(const std::string& path) { ::nftw(path.c_str(), removeEntry, 32, FTW_DEPTH | FTW_PHYS); }
 
 }  // namespace
 
@@ -29,33 +28,46 @@ Result<TemporaryDirectory> TemporaryDirectory::create(const std::string& pathTem
   if (::mkdtemp(buffer.data()) == nullptr) {
     return fail("mkdtemp " + pathTemplate + ": " + std::strerror(errno));
   }
-  return TemporaryDirectory(std::string(buffer.data()));
+  std::string path(buffer.data());
+  std::string removalPath = path;
+  if (path.front() != '/') {
+    if (char* absolute = ::realpath(path.c_str(), nullptr)) {
+      removalPath = absolute;
+      std::free(absolute);
+    }
+  }
+  return TemporaryDirectory(std::move(path), std::move(removalPath));
 }
 
-TemporaryDirectory::TemporaryDirectory(TemporaryDirectory&& other) noexcept : m_path(std::move(other.m_path)) {
+TemporaryDirectory::TemporaryDirectory(TemporaryDirectory&& other) noexcept
+    : m_path(std::move(other.m_path)), m_removalPath(std::move(other.m_removalPath)) {
   other.m_path.clear();
+  other.m_removalPath.clear();
 }
 
 TemporaryDirectory& TemporaryDirectory::operator=(TemporaryDirectory&& other) noexcept {
   if (this != &other) {
-    if (!m_path.empty()) {
-      removeTree(m_path);
+    if (!m_removalPath.empty()) {
+      removeTree(m_removalPath);
     }
     m_path = std::move(other.m_path);
+    m_removalPath = std::move(other.m_removalPath);
     other.m_path.clear();
+    other.m_removalPath.clear();
   }
   return *this;
 }
 
 TemporaryDirectory::~TemporaryDirectory() {
-  if (!m_path.empty()) {
-    removeTree(m_path);
+  if (!m_removalPath.empty()) {
+    removeTree(m_removalPath);
   }
 }
 
 std::string TemporaryDirectory::release() {
   std::string path = std::move(m_path);
   m_path.clear();
+  m_removalPath.clear();
   return path;
 }
 

@@ -25,8 +25,10 @@ public:
   std::string release();
 
 private:
-  explicit TemporaryDirectory(std::string path) : m_path(std::move(path)) {}
+  TemporaryDirectory(std::string path, std::string removalPath)
+      : m_path(std::move(path)), m_removalPath(std::move(removalPath)) {}
   std::string m_path;
+  std::string m_removalPath;  // absolute, so a later change of directory cannot misdirect the removal
 };
 
 }  // namespace platform

@@ -199,10 +199,9 @@ bool compareFileStruct(ApiChangeMap& changes, const File_Info& oldFile, const Fi
       continue;
     }
     changed = true;
-    const bool pairExported = isExportApiHeadersPath(path);
-    auto [fieldsChanged, entries] = printfChangeStruct(pair.Name, pair.Fields_1, pair.Fields_2, pairExported);
+    auto [fieldsChanged, entries] = printfChangeStruct(pair.Name, pair.Fields_1, pair.Fields_2, exported);
     if (!fieldsChanged) {
-      addEntry(changes, path, flagOf(Change::Chg, false, pairExported),
+      addEntry(changes, path, flagOf(Change::Chg, false, exported),
                "<" + pair.Name + "> \t [" + formatList(pair.Fields_1) + "] -> [" + formatList(pair.Fields_2) + "]");
     }
     for (apiData& entry : entries) {

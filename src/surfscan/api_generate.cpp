@@ -306,8 +306,10 @@ bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& 
       lines.push_back(std::move(line));
     }
   }
-  writeJson(lines, documentPath);
+  // Removed before writing: a writer that cannot open the document ends the
+  // process, and the tag file must not outlive it.
   removeIfExists(*tagFile);
+  writeJson(lines, documentPath);
   return true;
 }
 

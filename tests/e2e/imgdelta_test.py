@@ -123,7 +123,7 @@ class PackageTool(ImgdeltaTestCase):
             "Delete --help 1 --help -", "Delete Bad;Name 2 Bad;Name -", "Delete mine 1 mine-src -40",
             "Upgrade shared 1 -> 2 shared-src 0"])
         with open(log) as f:
-            calls = [json.loads(line) for line in f]
+            calls = [line.rstrip("\n").split("\t") for line in f]
         self.assertEqual(sorted(calls), sorted(["show", n + ":arm64", n] for n in ("shared", "mine", "new", "unknown")))
 
 

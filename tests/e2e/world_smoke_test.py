@@ -2,9 +2,11 @@
 
 import json
 import os
+import shutil
 import unittest
 
 from support import ScratchTestCase
+from world.apt import AptEnvironment
 
 
 class WorldSmokeTest(ScratchTestCase):
@@ -85,7 +87,8 @@ class WorldSmokeTest(ScratchTestCase):
         ma = self.world["multiarch"]
         for pkg, old, new, lib, expected in (
                 ("libfoo1", "1.0-1", "1.1-1", "libfoo.so.1", ["foo_legacy_call", "foo_reset"]),
-                ("libbar2", "1:2.0", "1:2.1", "libbar.so.2", ["bar_status", "parameter 2 of type 'int' was added"])):
+                ("libbar2", "1:2.0", "1:2.1", "libbar.so.2",
+                 ["bar_status", "parameter 2 of type 'int' was added"])):
             with self.subTest(pkg=pkg):
                 trees = []
                 for version in (old, new):
@@ -97,6 +100,17 @@ class WorldSmokeTest(ScratchTestCase):
                 self.assertTrue(proc.returncode & 4, proc.stdout + proc.stderr)
                 for text in expected:
                     self.assertIn(text, proc.stdout)
+
+    def test_apt_environment_fails_loudly_on_a_broken_world(self):
+        missing = os.path.join(self.scratch, "no-world")
+        with self.assertRaisesRegex(RuntimeError, "no test repository at .*no-world"):
+            AptEnvironment(missing, os.path.join(self.scratch, "a"))
+        broken = os.path.join(self.scratch, "broken")
+        shutil.copytree(os.path.join(self.world_dir, "repo"), os.path.join(broken, "repo"))
+        with open(os.path.join(broken, "repo/dists/stable/main/binary-amd64/Packages"), "a") as f:
+            f.write("\n")
+        with self.assertRaisesRegex(RuntimeError, "(?s)apt-get update failed.*Hash Sum mismatch"):
+            AptEnvironment(broken, os.path.join(self.scratch, "b"))
 
 
 if __name__ == "__main__":

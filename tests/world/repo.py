@@ -266,6 +266,9 @@ def build(outdir):
     os.makedirs(outdir, exist_ok=True)
     repo = os.path.join(outdir, "repo")
     shutil.rmtree(repo, ignore_errors=True)
+    for leftover in os.listdir(outdir):  # from an interrupted build
+        if leftover.startswith(".staging-"):
+            shutil.rmtree(os.path.join(outdir, leftover), ignore_errors=True)
     arch = _output(["dpkg", "--print-architecture"])
     ma = _output(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"])
     world = {"repo": repo, "suite": SUITE, "component": COMPONENT,

@@ -57,15 +57,17 @@ TEST(PackageList, PairsWordsAndDropsTheArchQualifier) {
   EXPECT_EQ(map, (PkgMap{{"libc6", {"", "2.31-13", ""}}, {"bash", {"", "5.1-2", ""}}}));
 }
 
-TEST(PackageList, BadNamesNeverReachTheTool) {
-  // A tool that cannot be started would give an empty output; a bad name must not even try.
-  setSettings(makeSettings(nullptr, "/nonexistent/tool", nullptr));
+TEST(PackageList, BadNamesAndArchitecturesNeverReachTheTool) {
+  // The stand-in answers every name it is asked about with "<name>-src".
+  const std::string tool = KIT_SOURCE_DIR "/tests/world/images/show_tool";
+  setSettings(makeSettings(nullptr, tool.c_str(), nullptr));
   PkgMap map;
-  addPackageListEntries("--help 1.0 Bad_Name 2.0 good 3.0", "amd64", map);
-  EXPECT_EQ(map["--help"], (PkgInfo{"--help", "1.0", ""}));
-  EXPECT_EQ(map["Bad_Name"], (PkgInfo{"Bad_Name", "2.0", ""}));
-  EXPECT_EQ(map["good"], (PkgInfo{"good", "3.0", ""}));
-  EXPECT_EQ(lookupSource("/nonexistent/tool", "good", "--x").source, "good");
+  addPackageListEntries("--help 1.0 Bad_Name 2.0 good:amd64 3.0", "amd64", map);
+  EXPECT_EQ(map, (PkgMap{{"--help", {"--help", "1.0", ""}},
+                         {"Bad_Name", {"Bad_Name", "2.0", ""}},
+                         {"good", {"good-src", "3.0", "40"}}}));
+  EXPECT_EQ(lookupSource(tool, "good", "").source, "good-src");
+  EXPECT_EQ(lookupSource(tool, "good", "--x").source, "good");
   setSettings(makeSettings(nullptr, nullptr, nullptr));
 }
 

@@ -59,7 +59,7 @@ TEST(EncodeYaml, ReadsBackAsTextsAndListsOfTextsInKeyOrder) {
       "Build-Depends-Indep list \n"
       "Depends list \n"
       "DependsSource list \n"
-      "Licenses list str:'GPL-2+ with OpenSSL exception' str:'MIT\\r' str:'[MIT],' str:'null' str:'bad \\ufffd byte'\n"
+      "Licenses list str:'GPL-2+ with OpenSSL exception' str:'MIT\\r' str:'[MIT],' str:'null' str:'bad \xef\xbf\xbd byte'\n"
       "Name text str:''\n"
       "Version text str:''\n"
       "Binary list \n"
@@ -79,7 +79,7 @@ TEST(EncodeYaml, IndentsByFourAndWritesEmptyListsAsBrackets) {
   record.Binary = {"libfoo1"};
   const std::string yaml = encodeYaml({record});
   EXPECT_NE(yaml.find("-   Name: libfoo\n"), std::string::npos) << yaml;
-  EXPECT_NE(yaml.find("    Binary:\n        - libfoo1\n"), std::string::npos) << yaml;
+  EXPECT_NE(yaml.find("    Binary:\n        -   libfoo1\n"), std::string::npos) << yaml;
   EXPECT_NE(yaml.find("    Depends: []\n"), std::string::npos) << yaml;
   EXPECT_EQ(yaml.back(), '\n');
 }

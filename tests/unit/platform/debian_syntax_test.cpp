@@ -22,12 +22,12 @@ TEST(DebianSyntax, PackageNames) {
 }
 
 TEST(DebianSyntax, Versions) {
-  for (const char* good : {"1.0", "1:2.30-1", "2.36-9+deb12u4", "1.0~rc1-3", "0", "a1", "3.2+b1", "1:2:3-1",
-                           "12:1.0", "1.0-1:x"}) {
+  for (const char* good :
+       {"1.0", "1:2.30-1", "2.36-9+deb12u4", "1.0~rc1-3", "0", "a1", "3.2+b1", "1:2:3-1", "12:1.0", "1.0-1:x"}) {
     EXPECT_TRUE(isDebianVersion(good)) << good;
   }
-  for (const char* bad : {"", ":1.0", "1:", "-1.0", "1.0 -1", " 1.0", "1.0/..", "~1", ".1", "1:-1", "1.0\n",
-                          "1.0;rm", "1.0_1"}) {
+  for (const char* bad :
+       {"", ":1.0", "1:", "-1.0", "1.0 -1", " 1.0", "1.0/..", "~1", ".1", "1:-1", "1.0\n", "1.0;rm", "1.0_1"}) {
     EXPECT_FALSE(isDebianVersion(bad)) << bad;
   }
 }

@@ -17,9 +17,13 @@ TEST(JsonDecoder, ParsesOneLineAndRejectsWhatIsNotJson) {
 }
 
 TEST(JsonDecoder, TurnsInvalidUtf8IntoReplacementCharacters) {
-  auto line = parseJsonLine("{\"name\":\"a\xff\xC0\xAF" "b\xE4\xB8\xAD\"}");
+  auto line = parseJsonLine(
+      "{\"name\":\"a\xff\xC0\xAF"
+      "b\xE4\xB8\xAD\"}");
   ASSERT_TRUE(line);
-  EXPECT_EQ(memberString(*line, "name"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b\xE4\xB8\xAD");
+  EXPECT_EQ(memberString(*line, "name"),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b\xE4\xB8\xAD");
   EXPECT_EQ(sanitizeUtf8("ok\xED\xA0\x80"), "ok\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
   // An escaped lone surrogate reads as U+FFFD instead of failing the line; a real pair stays.
   auto escaped = parseJsonLine(R"({"a":"x\ud800y","b":"\udc00","c":"\ud83d\ude00","d":"\\ud800"})");

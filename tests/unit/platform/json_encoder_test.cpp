@@ -30,21 +30,25 @@ TEST(JsonEncoder, EscapesExactlyTheKitsCharacters) {
 
 TEST(JsonEncoder, ReplacesEachInvalidByteSeparately) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a\xff" "b", R"("a\ufffdb")"},
-      {"\x80\xbf", R"("\ufffd\ufffd")"},                          // lone continuation bytes
-      {"\xC0\xAF", R"("\ufffd\ufffd")"},                          // overlong '/'
-      {"\xC1\xBF", R"("\ufffd\ufffd")"},                          // overlong
-      {"\xE0\x80\xAF", R"("\ufffd\ufffd\ufffd")"},                // overlong three-byte form
-      {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},                // UTF-16 surrogate D800
-      {"\xED\xBF\xBF", R"("\ufffd\ufffd\ufffd")"},                // surrogate DFFF
-      {"\xED\x9F\xBF", "\"\xED\x9F\xBF\""},                       // U+D7FF is fine
-      {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},      // above U+10FFFF
-      {"\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},               // U+10FFFF is fine
-      {"\xF0\x80\x80\xAF", R"("\ufffd\ufffd\ufffd\ufffd")"},      // overlong four-byte form
+      {"a\xff"
+       "b",
+       R"("a\ufffdb")"},
+      {"\x80\xbf", R"("\ufffd\ufffd")"},                      // lone continuation bytes
+      {"\xC0\xAF", R"("\ufffd\ufffd")"},                      // overlong '/'
+      {"\xC1\xBF", R"("\ufffd\ufffd")"},                      // overlong
+      {"\xE0\x80\xAF", R"("\ufffd\ufffd\ufffd")"},            // overlong three-byte form
+      {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},            // UTF-16 surrogate D800
+      {"\xED\xBF\xBF", R"("\ufffd\ufffd\ufffd")"},            // surrogate DFFF
+      {"\xED\x9F\xBF", "\"\xED\x9F\xBF\""},                   // U+D7FF is fine
+      {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},  // above U+10FFFF
+      {"\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},           // U+10FFFF is fine
+      {"\xF0\x80\x80\xAF", R"("\ufffd\ufffd\ufffd\ufffd")"},  // overlong four-byte form
       {"\xF5\x80", R"("\ufffd\ufffd")"},
-      {"\xE4\xB8" "x", R"("\ufffd\ufffdx")"},                     // truncated, then ASCII
-      {"\xE4\xB8", R"("\ufffd\ufffd")"},                          // truncated at the end
-      {"\xE4\xE4\xB8\xAD", "\"\\ufffd\xE4\xB8\xAD\""},            // a bad lead does not eat the next character
+      {"\xE4\xB8"
+       "x",
+       R"("\ufffd\ufffdx")"},                           // truncated, then ASCII
+      {"\xE4\xB8", R"("\ufffd\ufffd")"},                // truncated at the end
+      {"\xE4\xE4\xB8\xAD", "\"\\ufffd\xE4\xB8\xAD\""},  // a bad lead does not eat the next character
       {"\xF0\x9F\x98<", R"("\ufffd\ufffd\ufffd\u003c")"},
   };
   for (const auto& [text, expected] : cases) {
@@ -91,10 +95,9 @@ TEST(JsonEncoder, WriterBuildsCompactNestedValues) {
   writer.null();
   writer.endArray();
   writer.endObject();
-  EXPECT_EQ(writer.text(),
-            R"j({"Filepath":"include/a.h","Functions":[{"Uniquefunname":"int f()","Args":""},)j"
-            R"j({"Uniquefunname":"int g()","Args":""}],"Records":null,"Fields":["x","y"],"Empty":null,)j"
-            R"j("Nested":[[],{},null]})j");
+  EXPECT_EQ(writer.text(), R"j({"Filepath":"include/a.h","Functions":[{"Uniquefunname":"int f()","Args":""},)j"
+                           R"j({"Uniquefunname":"int g()","Args":""}],"Records":null,"Fields":["x","y"],"Empty":null,)j"
+                           R"j("Nested":[[],{},null]})j");
 }
 
 }  // namespace

@@ -68,9 +68,9 @@ struct ParseCase {
   std::vector<std::string> args;
   ParseStatus status;
   std::string message;
-  std::string mode;      // value of -mode afterwards
-  std::string pkgname;   // value of -pkgname afterwards
-  bool help;             // value of -h afterwards
+  std::string mode;     // value of -mode afterwards
+  std::string pkgname;  // value of -pkgname afterwards
+  bool help;            // value of -h afterwards
   std::vector<std::string> rest;
 };
 
@@ -106,7 +106,13 @@ TEST(OptionParser, ParsesLikeGoFlag) {
       {{"--=x"}, ParseStatus::Error, "bad flag syntax: --=x", "api", "", false, {"--=x"}},
       {{"-h=yes"}, ParseStatus::Error, "invalid boolean value \"yes\" for -h: parse error", "api", "", false, {}},
       {{"-h="}, ParseStatus::Error, "invalid boolean value \"\" for -h: parse error", "api", "", false, {}},
-      {{"-h=a\"b\n"}, ParseStatus::Error, "invalid boolean value \"a\\\"b\\n\" for -h: parse error", "api", "", false, {}},
+      {{"-h=a\"b\n"},
+       ParseStatus::Error,
+       "invalid boolean value \"a\\\"b\\n\" for -h: parse error",
+       "api",
+       "",
+       false,
+       {}},
       // -help is not declared, so it asks for help, value or not.
       {{"-help"}, ParseStatus::HelpRequested, "", "api", "", false, {}},
       {{"--help", "x"}, ParseStatus::HelpRequested, "", "api", "", false, {"x"}},

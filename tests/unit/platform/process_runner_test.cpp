@@ -1,14 +1,15 @@
 #include "platform/process_runner.h"
 
-#include <algorithm>
-#include <csignal>
 #include <fcntl.h>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <set>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "platform/temporary_directory.h"
 
@@ -152,8 +153,8 @@ TEST(ProcessRunner, ChildInheritsOnlyItsStandardDescriptors) {
 
 TEST(ProcessRunner, LeavesNoDescriptorsOrZombiesBehind) {
   auto countFds = [] {
-    ProcessResult listing = runProcess(ProcessRequest{{"ls", "/proc/" + std::to_string(getpid()) + "/fd"}, "",
-                                                      std::nullopt, OutputMode::StdoutOnly});
+    ProcessResult listing = runProcess(
+        ProcessRequest{{"ls", "/proc/" + std::to_string(getpid()) + "/fd"}, "", std::nullopt, OutputMode::StdoutOnly});
     return std::count(listing.output.begin(), listing.output.end(), '\n');
   };
   auto before = countFds();

@@ -1,8 +1,9 @@
 #include "platform/temporary_directory.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 namespace platform {
 namespace {
@@ -46,6 +47,26 @@ TEST(TemporaryDirectory, MovesOwnershipAndReleases) {
   }
   EXPECT_TRUE(fs::is_directory(kept));
   fs::remove_all(kept);
+}
+
+TEST(TemporaryDirectory, RelativeDirectorySurvivesAChangeOfDirectory) {
+  auto base = TemporaryDirectory::create("/tmp/tmpdir-base-XXXXXX");
+  ASSERT_TRUE(base);
+  fs::create_directories(base->path() + "/one");
+  fs::create_directories(base->path() + "/two/mnt-keep");
+  std::string previous = fs::current_path();
+  fs::current_path(base->path() + "/one");
+  std::string relative;
+  {
+    auto directory = TemporaryDirectory::create("mnt-XXXXXX");
+    ASSERT_TRUE(directory);
+    relative = directory->path();
+    EXPECT_EQ(relative.rfind("mnt-", 0), 0u);  // the path stays as the caller named it
+    fs::current_path(base->path() + "/two");
+  }
+  fs::current_path(previous);
+  EXPECT_FALSE(fs::exists(base->path() + "/one/" + relative));
+  EXPECT_TRUE(fs::exists(base->path() + "/two/mnt-keep"));
 }
 
 TEST(TemporaryDirectory, ReportsABadTemplate) {

@@ -11,7 +11,11 @@ bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 TEST(UniqueFd, ClosesOnDestructionResetAndMoveAssignment) {
   int raw = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  { UniqueFd fd(raw); EXPECT_TRUE(fd); EXPECT_EQ(fd.get(), raw); }
+  {
+    UniqueFd fd(raw);
+    EXPECT_TRUE(fd);
+    EXPECT_EQ(fd.get(), raw);
+  }
   EXPECT_FALSE(isOpen(raw));
 
   UniqueFd a(open("/dev/null", O_RDONLY | O_CLOEXEC));

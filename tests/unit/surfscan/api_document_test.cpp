@@ -34,11 +34,11 @@ TEST_F(ApiDocument, LineFormAndEscapes) {
                     {"x \"q\" \\ \t\x01 & é \xe2\x80\xa8 \xff", "g", "", ""}},
                    {}};
   EXPECT_EQ(encodeFileRecords(file),
-            R"({"Filepath":"include/a.h","Functions":[)"
-            R"({"Uniquefunname":"std::vector\u003cint\u003e f(int a, char b)","Funname":"f","Returntype":"std","Args":"int a, char b"},)"
-            R"({"Uniquefunname":"x \"q\" \\ \t\u0001 \u0026 é \u2028 \ufffd","Funname":"g","Returntype":"","Args":""}],"Records":null})");
+            R"j({"Filepath":"include/a.h","Functions":[)j"
+            R"j({"Uniquefunname":"std::vector\u003cint\u003e f(int a, char b)","Funname":"f","Returntype":"std","Args":"int a, char b"},)j"
+            R"j({"Uniquefunname":"x \"q\" \\ \t\u0001 \u0026 é \u2028 \ufffd","Funname":"g","Returntype":"","Args":""}],"Records":null})j");
   EXPECT_EQ(encodeFileRecords(FileRecords{"b.h", {}, {{"macro", {"A", "B(x)"}}}}),
-            R"({"Filepath":"b.h","Functions":null,"Records":[{"Name":"macro","Fields":["A","B(x)"]}]})");
+            R"j({"Filepath":"b.h","Functions":null,"Records":[{"Name":"macro","Fields":["A","B(x)"]}]})j");
 }
 
 TEST_F(ApiDocument, WriteThenReadRestoresRecords) {
@@ -67,12 +67,12 @@ TEST_F(ApiDocument, WriteThenReadRestoresRecords) {
 
 TEST_F(ApiDocument, ReaderIsLenientLineByLine) {
   const std::string document = path("api.json");
-  std::ofstream(document) << R"({"Filepath":"a.h","Functions":null,"Records":null})" << "\n"
-                          << R"({"filepath":"b.h","FUNCTIONS":[{"uniquefunname":"int f()","Args":7}]})" << "\n"
+  std::ofstream(document) << R"j({"Filepath":"a.h","Functions":null,"Records":null})j" << "\n"
+                          << R"j({"filepath":"b.h","FUNCTIONS":[{"uniquefunname":"int f()","Args":7}]})j" << "\n"
                           << "\n"
-                          << R"({"Filepath":"c.h","Functions":"oops","Records":[{"Name":"m","Fields":["A"]}]})" << "\r\n"
+                          << R"j({"Filepath":"c.h","Functions":"oops","Records":[{"Name":"m","Fields":["A"]}]})j" << "\r\n"
                           << "{not json}\n"
-                          << R"({"Filepath":"unterminated.h"})";
+                          << R"j({"Filepath":"unterminated.h"})j";
   const auto files = readLine(document);
   ASSERT_TRUE(files);
   ASSERT_EQ(files->size(), 5u) << "the unterminated last line is not read";

@@ -102,3 +102,28 @@ def copy_image(source, path):
     """Copies an image (for tests that need one under another name)."""
     shutil.copyfile(source, path)
     return path
+
+
+def build_samples(directory):
+    """Builds the sample images of the demo into directory and returns their
+    paths by name: an old and a new image for amd64 and for arm64."""
+    os.makedirs(directory, exist_ok=True)
+    base = [("base-files", "12.4"), ("bash", "5.2.15-2+b2"), ("coreutils", "9.1-1"), ("libc6", "2.36-9"),
+            ("openssl", "3.0.9-1"), ("vim-tiny", "2:9.0.1378-2")]
+    apps = [("org.example.editor", "Editor", "1.2.0"), ("org.example.viewer", "Viewer", "0.9")]
+    samples = {
+        "amd64-old.iso": dict(arch="amd64", packages=base + [("linux-image-6.1.0-9-amd64", "6.1.27-1"),
+                                                             ("python3.10", "3.10.8-3")], apps=apps),
+        "amd64-new.iso": dict(arch="amd64", packages=[("base-files", "12.4+deb12u1"), ("bash", "5.2.15-2+b2"),
+                                                      ("coreutils", "9.1-1"), ("libc6", "2.36-9+deb12u1"),
+                                                      ("openssl", "3.0.9-1"), ("vim-tiny", "2:9.0.1378-2"),
+                                                      ("linux-image-6.1.0-10-amd64", "6.1.38-1"),
+                                                      ("python3.11", "3.11.2-6")],
+                              apps=[("org.example.editor", "Editor", "1.3.0")]),
+        "arm64-old.iso": dict(arch="arm64", packages=base + [("linux-image-6.1.0-9-arm64", "6.1.27-1")]),
+        "arm64-new.iso": dict(arch="arm64", packages=[("base-files", "12.4+deb12u1"), ("bash", "5.2.15-2"),
+                                                      ("coreutils", "9.1-1"), ("libc6", "2.36-9+deb12u1"),
+                                                      ("vim-tiny", "2:9.0.1378-2"), ("u-boot-tools", "2023.01+dfsg-2"),
+                                                      ("linux-image-6.1.0-10-arm64", "6.1.38-1")]),
+    }
+    return {name: build_image(os.path.join(directory, name), **options) for name, options in samples.items()}

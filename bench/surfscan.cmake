@@ -1,0 +1,9 @@
+# surfscan: the API document of a generated 500-header tree, tag generator run
+# once per file against once per tree. Run with
+# `cmake --build BUILD --target bench_surfscan`.
+add_executable(surfscan_api_generate_bench ${CMAKE_CURRENT_LIST_DIR}/surfscan_api_generate_bench.cpp)
+target_link_libraries(surfscan_api_generate_bench PRIVATE surfscan_lib kit_settings)
+add_custom_target(bench_surfscan
+  COMMAND $<TARGET_FILE:surfscan_api_generate_bench>
+  DEPENDS surfscan_api_generate_bench
+  USES_TERMINAL)

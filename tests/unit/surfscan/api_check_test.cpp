@@ -1,0 +1,118 @@
+// Pieces of the per-package check: names derived from versions, the export
+// header search inputs, the report text and the change-list source map.
+#include "surfscan/api_check.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/temporary_directory.h"
+#include "surfscan/change_list.h"
+#include "surfscan/check_paths.h"
+#include "surfscan/download_deb.h"
+
+namespace {
+
+TEST(ApiCheck, NamesDerivedFromVersions) {
+  struct Case {
+    const char* version;
+    const char* fetch;
+    const char* tree;
+    const char* descriptor;
+  };
+  const Case cases[] = {
+      {"2:1.4-3+b1", "2:1.4-3", "d/foo-1.4", "d/foo_1.4-3.dsc"},
+      {"2:1.5-1", "2:1.5-1", "d/foo-1.5", "d/foo_1.5-1.dsc"},
+      {"1", "1", "d/foo-1", "d/foo_1.dsc"},
+      {"+b1", "", "d/foo-", "d/foo_.dsc"},
+      {"2.0-beta-1", "2.0-beta-1", "d/foo-2.0-beta", "d/foo_2.0-beta-1.dsc"},
+      {"3.2+b1", "3.2", "d/foo-3.2", "d/foo_3.2.dsc"},  // binNMU of a native package
+      {"1.0-1+b12", "1.0-1+b12", "d/foo-1.0", "d/foo_1.0-1+b12.dsc"},
+      {"1:2.0", "1:2.0", "d/foo-2.0", "d/foo_2.0.dsc"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fetchVersion(c.version), c.fetch) << c.version;
+    EXPECT_EQ(sourceTreePath("d", "foo", c.version), c.tree) << c.version;
+    EXPECT_EQ(descriptorPath("d", "foo", c.version), c.descriptor) << c.version;
+  }
+  EXPECT_EQ(checkLabel("foo", "2:1.4-3+b1", "2:1.5-1"), "foo 2:1.4-3+b1 --> 2:1.5-1");
+}
+
+TEST(ApiCheck, BinaryFieldAndListing) {
+  EXPECT_EQ(binaryFieldLine("Format: 3.0\nBinary: libfoo1, libfoo-dev,\n foo-more-dev\nArchitecture: any\n"),
+            "libfoo1, libfoo-dev,");
+  EXPECT_EQ(binaryFieldLine("no field here\nsecond\n"), "no field here");
+  const std::string listing =
+      "drwxr-xr-x root/root         0 2024-01-01 00:00 ./usr/include/foo/\n"
+      "-rw-r--r-- root/root       812 2024-01-01 00:00 ./usr/include/foo/foo.h\n"
+      "-rw-r--r-- root/root       100 2024-01-01 00:00 ./usr/share/doc/x/copyright\n"
+      "lrwxrwxrwx root/root         0 2024-01-01 00:00 ./usr/include/alias.h -> foo/foo.h\n"
+      "-rw-r--r-- root/root         1 2024-01-01 00:00 ./usr/bin/patch\n";
+  EXPECT_EQ(headerBaseNames(listing), (std::vector<std::string>{"foo.h", "alias.h", "patch"}));
+}
+
+TEST(ApiCheck, ExportHeaderListFromBothVersions) {
+  EXPECT_EQ(compareHeadsMap({}, {}), (std::vector<std::string>{""}));
+  EXPECT_EQ(compareHeadsMap({"./include/foo.h"}, {"./include/foo.h", "./src/./x.h"}),
+            (std::vector<std::string>{"include/foo.h", "src/x.h"}));
+}
+
+TEST(ApiCheck, ReportTextPerPath) {
+  const ApiChangeMap changes = {
+      {"include/a.h", {{"[Add_fun]", "int f(void)"}, {"[Chg_struct]", "<s> below\n\t\tadd [x]"}}},
+      {"odd : path", {{"[Del_fun]", "g"}}},
+      {"empty.h", {}},
+  };
+  EXPECT_EQ(formatApiChanges(changes),
+            "\n\t--- CHECK CHANGE IN <empty.h> ---\n"
+            "\n\t--- CHECK CHANGE IN <include/a.h> ---\n"
+            "[Add_fun] : int f(void)\n"
+            "[Chg_struct] : <s> below\n\t\tadd [x]\n"
+            "odd : path\n"
+            "[Del_fun] : g\n");
+}
+
+std::string fakeSource(const std::string& name) {
+  if (name == "libfoo1" || name == "libfoo-dev") {
+    return "libfoo";
+  }
+  return name;
+}
+
+TEST(ApiCheck, ChangeListSourceMap) {
+  const std::string list =
+      "Upgrade libfoo1 1.0-1 -> 1.1-1\n"
+      "Upgrade  libfoo-dev\t1.0-2 -> 1.1-2\r\n"
+      "Install bar 2.0\n"
+      "upgrade baz 1 -> 2\n"
+      "Upgrade too many words -> here\n"
+      "\n"
+      "Upgrade odd:QZPkg 1 -> 2\n"
+      "Upgrade baz 3.2 => 3.2+b1";
+  EXPECT_EQ(sourceMapFromText(list, &fakeSource),
+            (SourceMap{{"libfoo", "1.0-2 1.1-2"}, {"baz", "3.2 3.2+b1"}}));
+
+  EXPECT_EQ(sourceFromShowOutput("Package: libbar2\nVersion: 1:2.0+b1\nSource: bar (1:2.0)\n", "libbar2"), "bar");
+  EXPECT_EQ(sourceFromShowOutput("Package: bar\nDescription: no source\n", "bar"), "bar");
+  EXPECT_EQ(sourceFromShowOutput("Source:\nSource: later x\n", "p"), "");
+  EXPECT_EQ(sourceFromShowOutput("", "p"), "p");
+  // An invalid name reaches no tool and comes back unchanged.
+  EXPECT_EQ(cmdGetSource("Bad;name"), "Bad;name");
+}
+
+TEST(ApiCheck, PackageFileLookup) {
+  auto directory = platform::TemporaryDirectory::create("/tmp/api_check_testXXXXXX");
+  ASSERT_TRUE(directory);
+  const std::string dir = directory->path();
+  const auto touch = [&](const std::string& name) { std::ofstream(dir + "/" + name) << ""; };
+  EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.0"), "");
+  touch("libbar-dev_1%3a2.1_amd64.deb");
+  EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.0"), dir + "/libbar-dev_1%3a2.1_amd64.deb") << "the only match";
+  touch("libbar-dev_1%3a2.0_amd64.deb");
+  touch("libbar-dev-extra_1%3a2.0_amd64.deb");
+  EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.0"), dir + "/libbar-dev_1%3a2.0_amd64.deb");
+  EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.2"), "") << "several, none of the version";
+  EXPECT_FALSE(downloadDeb(dir, "libbar-dev", "1:2.0; rm -rf /")) << "a bad version reaches no tool";
+}
+
+}  // namespace

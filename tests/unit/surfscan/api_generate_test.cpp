@@ -1,0 +1,133 @@
+// API generation over small source trees with the real tag generator.
+#include "surfscan/api_generate.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/temporary_directory.h"
+#include "surfscan/api_document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> documentPaths(const fs::path& document) {
+  std::vector<std::string> paths;
+  if (auto files = readLine(document.string())) {
+    for (const File_Info& file : *files) {
+      paths.push_back(file.FilePath);
+    }
+  }
+  return paths;
+}
+
+class ApiGenerate : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto directory = platform::TemporaryDirectory::create("/tmp/api_generate_testXXXXXX");
+    ASSERT_TRUE(directory);
+    m_directory.emplace(std::move(*directory));
+    m_tree = fs::path(m_directory->path()) / "tree";
+    fs::create_directories(m_tree / "debian");
+  }
+  void write(const std::string& relative, const std::string& text) {
+    fs::create_directories((m_tree / relative).parent_path());
+    std::ofstream(m_tree / relative, std::ios::binary) << text;
+  }
+  std::string generate(TagRunMode mode) {
+    const fs::path before = fs::current_path();
+    EXPECT_TRUE(createJson(m_tree.string(), ".", "debian/api.json", "0", {""}, mode));
+    EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
+    return fs::exists(m_tree / "debian/api.json") ? readAll(m_tree / "debian/api.json") : "<none>";
+  }
+
+  std::optional<platform::TemporaryDirectory> m_directory;
+  fs::path m_tree;
+};
+
+TEST_F(ApiGenerate, WalkOrderAndWhatIsScanned) {
+  write("x.h", "int x(void);\n");
+  write("a/y.h", "int y(void);\n");
+  write("include/a.h", "int a(void);\n");
+  write("include/sub/b.h", "int b(void);\n");
+  write("include/.hidden.h", "int hidden(void);\n");
+  write("include/none.h", "typedef int t;\n");
+  write("src/c.c", "int c(void) { return 0; }\n");
+  write("src/d.hpp", "int d(void);\n");
+  write(".pc/patch/e.h", "int e(void);\n");
+  generate(TagRunMode::Batched);
+  EXPECT_EQ(documentPaths(m_tree / "debian/api.json"),
+            (std::vector<std::string>{"x.h", "a/y.h", "include/.hidden.h", "include/a.h", "include/sub/b.h"}));
+}
+
+TEST_F(ApiGenerate, NothingFoundLeavesNoDocumentAndRemovesAnEarlierOne) {
+  write("debian/api.json", "stale\n");
+  write("src/c.c", "int c(void) { return 0; }\n");
+  EXPECT_EQ(generate(TagRunMode::Batched), "<none>");
+}
+
+TEST_F(ApiGenerate, BatchedRunGivesTheSameDocumentAsOneRunPerFile) {
+  // Same tag names across files, a line that is not UTF-8, a link to a
+  // directory named like a header and a file name with a blank.
+  write("include/one.h", "#define SAME 1\nstruct s { int a; };\nint same(int x);\n");
+  write("include/two.h", "#define SAME 2\nstruct s { long a; };\nlong same(long x);\n");
+  write("include/bad.h", "int ok(int a);\nint bad\xff(int b);\nstruct q { char \xfe *p; };\n");
+  write("include/with blank.h", "int blank(void);\n");
+  write("include/dir/inner.h", "int inner(void);\n");
+  fs::create_directory_symlink("dir", m_tree / "include/link.h");
+  write("include/zz.h", "class K { public: int get() const; int m; };\n");
+  const std::string perFile = generate(TagRunMode::PerFile);
+  const std::string batched = generate(TagRunMode::Batched);
+  EXPECT_NE(perFile, "<none>");
+  EXPECT_EQ(batched, perFile);
+  EXPECT_EQ(documentPaths(m_tree / "debian/api.json"),
+            (std::vector<std::string>{"include/bad.h", "include/link.h", "include/one.h", "include/two.h",
+                                      "include/with blank.h", "include/zz.h", "include/dir/inner.h"}));
+}
+
+TEST_F(ApiGenerate, TreeThatCannotBeEnteredFails) {
+  EXPECT_FALSE(createJson((m_tree / "missing").string(), ".", "debian/api.json", "0", {""}));
+}
+
+TEST_F(ApiGenerate, EmptyScanRootOrDocumentPathFails) {
+  EXPECT_FALSE(doApiGenerate("", {"."}, "c/c++", {""}, "api.json"));
+  EXPECT_FALSE(doApiGenerate(".", {"."}, "c/c++", {""}, ""));
+}
+
+TEST_F(ApiGenerate, TreeWithoutDebianDirectoryEndsTheProcess) {
+  fs::remove(m_tree / "debian");
+  write("a.h", "int a(void);\n");
+  EXPECT_EXIT(createJson(m_tree.string(), ".", "debian/api.json", "0", {""}), ::testing::ExitedWithCode(1),
+              "open debian/api.json: no such file or directory");
+}
+
+TEST_F(ApiGenerate, OtherLanguageNamesScanGoFilesThenHeaders) {
+  write("a.h", "int a(void);\n");
+  write("b.go", "package p\n\nfunc F(x int) int {\n\treturn x\n}\n");
+  write("c.c", "int c(void) { return 0; }\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(m_tree);
+  EXPECT_TRUE(doApiGenerate(".", {"."}, "cpp", {""}, "debian/api.json"));
+  fs::current_path(before);
+  EXPECT_EQ(documentPaths(m_tree / "debian/api.json"), (std::vector<std::string>{"b.go", "a.h"}));
+}
+
+TEST_F(ApiGenerate, FileWalkHelpers) {
+  write("a.h", "");
+  const auto single = getAllFiles((m_tree / "a.h").string(), PolicyCHeader);
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->size(), 1u);
+  EXPECT_TRUE(getAllFiles((m_tree / "a.h").string(), PolicyGo)->empty());
+  EXPECT_FALSE(getAllFiles((m_tree / "missing").string(), PolicyCHeader));
+  EXPECT_EQ(joinPath(".", "."), ".");
+  EXPECT_EQ(joinPath("./a/", "b/../c"), "a/c");
+}
+
+}  // namespace

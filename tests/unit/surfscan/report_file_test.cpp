@@ -1,0 +1,44 @@
+// Appending to report files and the console line forms.
+#include "surfscan/report_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "platform/temporary_directory.h"
+#include "surfscan/console_log.h"
+
+namespace {
+
+TEST(ReportFile, AppendsAndNeverTruncates) {
+  auto directory = platform::TemporaryDirectory::create("/tmp/report_file_testXXXXXX");
+  ASSERT_TRUE(directory);
+  const std::string path = directory->path() + "/r.txt";
+  const mode_t previous = umask(022);
+  writeString(path, "one\n");
+  writeString(path, "two");
+  umask(previous);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\ntwo");
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0755u);
+
+  ::testing::internal::CaptureStdout();
+  writeString(directory->path() + "/no/such.txt", "x\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[Warning]  open " + directory->path() + "/no/such.txt: no such file or directory\n"
+            "[Warning]  Write x\n to " + directory->path() + "/no/such.txt Fail.\n");
+}
+
+TEST(ConsoleLog, LevelsAndFatalExit) {
+  ::testing::internal::CaptureStdout();
+  Log("x", kLogOk);
+  Log("y", kLogWarning);
+  Log("z", 7);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Ok]  x\n[Warning]  y\nz\n");
+  EXPECT_EXIT(Log("bad", kLogFatal), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
