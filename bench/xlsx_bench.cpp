@@ -23,6 +23,15 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Returns the processor time (user and system) used so far: on a busy machine it
+// shows the cost better than the wall clock does.
+double cpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 std::string cellValue(int column, int row) { return "package-" + std::to_string(row) + "-" + columnName(column); }
 
 }  // namespace
@@ -31,6 +40,7 @@ int main(int argc, char** argv) {
   std::string path = argc > 1 ? argv[1] : "/tmp/xlsx_bench." + std::to_string(getpid()) + ".xlsx";
 
   auto start = std::chrono::steady_clock::now();
+  double cpuStart = cpuSeconds();
   Workbook book = Workbook::create();
   const std::string sheet = "软件包预装列表";
   if (!book.addSheet(sheet)) return 1;
@@ -53,8 +63,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   double writeSeconds = secondsSince(start);
+  double writeCpu = cpuSeconds() - cpuStart;
 
   start = std::chrono::steady_clock::now();
+  cpuStart = cpuSeconds();
   auto opened = Workbook::open(path);
   if (!opened) {
     std::fprintf(stderr, "%s\n", opened.error().message.c_str());
@@ -68,12 +80,13 @@ int main(int argc, char** argv) {
     }
   }
   double readSeconds = secondsSince(start);
+  double readCpu = cpuSeconds() - cpuStart;
 
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("cells: %d, file: %s\n", kRows * kColumns, path.c_str());
-  std::printf("create + write + save: %.3f s\n", writeSeconds);
-  std::printf("open + read every cell: %.3f s (%ld mismatches)\n", readSeconds, mismatches);
+  std::printf("create + write + save: %.3f s (cpu %.3f s)\n", writeSeconds, writeCpu);
+  std::printf("open + read every cell: %.3f s (cpu %.3f s, %ld mismatches)\n", readSeconds, readCpu, mismatches);
   std::printf("peak memory: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
   if (argc <= 1) unlink(path.c_str());
   return mismatches == 0 ? 0 : 1;

@@ -1,10 +1,11 @@
 #include "pkgledger/licenses.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "pkgledger/license_lines.h"
 #include "pkgledger/tool_error.h"

@@ -1,10 +1,11 @@
 #include "pkgledger/report.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "pkgledger/json_report.h"
 #include "pkgledger/xlsx_report.h"

@@ -1,9 +1,10 @@
 #include "pkgledger/yaml_report.h"
 
+#include <yaml-cpp/yaml.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <yaml-cpp/yaml.h>
 
 #include "platform/json_decoder.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 // The YAML 1.1 booleans and nulls that start with a letter; everything that
 // starts otherwise is quoted anyway.
-constexpr std::array<std::string_view, 11> kReservedWords = {"y",  "n",   "yes",   "no",   "on",  "off",
-                                                              "true", "false", "null", "nan", "inf"};
+constexpr std::array<std::string_view, 11> kReservedWords = {"y",    "n",     "yes",  "no",  "on", "off",
+                                                             "true", "false", "null", "nan", "inf"};
 
 std::string lowerCase(std::string_view text) {
   std::string lower(text);

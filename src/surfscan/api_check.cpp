@@ -182,8 +182,7 @@ void surfscan_sou_main(const std::string& name, const std::string& oldVersion, c
   const std::set<std::string> newHeads = findExportHeadFiles(newDir, name, newVersion);
   setExportHeaders(compareHeadsMap(oldHeads, newHeads));
 
-  const auto [indicator, changes] =
-      doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);
+  const auto [indicator, changes] = doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);
   if (indicator < 0) {
     failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label);
     return;

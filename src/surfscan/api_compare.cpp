@@ -30,7 +30,8 @@ void addUnmatchedFile(ApiChangeMap& changes, const File_Info& file, Change chang
   }
   functionsChanged = functionsChanged || !file.Functions.empty();
   for (const Record& record : file.Records) {
-    addEntry(changes, file.FilePath, flagOf(change, false, exported), record.Name + " [" + formatList(record.Fields) + "]");
+    addEntry(changes, file.FilePath, flagOf(change, false, exported),
+             record.Name + " [" + formatList(record.Fields) + "]");
   }
   aggregatesChanged = aggregatesChanged || !file.Records.empty();
 }

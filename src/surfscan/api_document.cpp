@@ -1,9 +1,10 @@
 #include "surfscan/api_document.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/json_decoder.h"
 #include "platform/json_encoder.h"

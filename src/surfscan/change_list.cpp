@@ -1,10 +1,11 @@
 #include "surfscan/change_list.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/debian_syntax.h"

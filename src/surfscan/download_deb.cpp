@@ -1,7 +1,8 @@
 #include "surfscan/download_deb.h"
 
-#include <algorithm>
 #include <dirent.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "platform/debian_syntax.h"
@@ -47,8 +48,7 @@ std::vector<std::string> sortedEntries(const std::string& directory) {
 
 }  // namespace
 
-platform::Result<void> downloadDeb(const std::string& directory, const std::string& name,
-                                   const std::string& version) {
+platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version) {
   // Names from change lists and tool output reach no argument vector unchecked.
   if (!platform::isDebianPackageName(name) || !platform::isDebianVersion(version)) {
     return platform::fail("invalid package name or version: " + name + "=" + version);

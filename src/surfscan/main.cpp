@@ -1,9 +1,10 @@
 // surfscan: checks the API or ABI of packages between two versions and
 // gathers the reports into a workbook.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
-#include <sys/stat.h>
 
 #include "platform/option_parser.h"
 #include "surfscan/abi_check.h"

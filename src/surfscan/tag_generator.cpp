@@ -19,9 +19,9 @@ bool runGenerator(std::vector<std::string> argv) {
 
 std::vector<std::string> ctagsOptions(const std::string& tagFile, const std::vector<std::string>& definitions) {
   std::vector<std::string> argv = {
-      "-I __THROW",    "-I __attribute_pure__", "-I __nonnull",   "-I __attribute__",
-      "--file-scope=yes", "--languages=c,c++", "--links=yes",     "--c-kinds=+p",
-      "--fields=+iaS", "--extras=+q",          "--output-format=json", "-R",
+      "-I __THROW",       "-I __attribute_pure__", "-I __nonnull",         "-I __attribute__",
+      "--file-scope=yes", "--languages=c,c++",     "--links=yes",          "--c-kinds=+p",
+      "--fields=+iaS",    "--extras=+q",           "--output-format=json", "-R",
   };
   for (const std::string& definition : definitions) {
     argv.push_back("-D");
@@ -33,9 +33,9 @@ std::vector<std::string> ctagsOptions(const std::string& tagFile, const std::vec
 
 std::vector<std::string> goCtagsOptions(const std::string& tagFile) {
   return {
-      "-I __THROW",   "-I __attribute_pure__", "-I __nonnull",          "-I __attribute__", "--file-scope=yes",
-      "--langmap=Go:+.go", "--languages=Go",   "--links=yes",           "--Go-kinds=+p",    "--fields=+iaS",
-      "--extras=+q",  "--output-format=json",  "-R",                    "-f " + tagFile,
+      "-I __THROW",        "-I __attribute_pure__", "-I __nonnull", "-I __attribute__", "--file-scope=yes",
+      "--langmap=Go:+.go", "--languages=Go",        "--links=yes",  "--Go-kinds=+p",    "--fields=+iaS",
+      "--extras=+q",       "--output-format=json",  "-R",           "-f " + tagFile,
   };
 }
 

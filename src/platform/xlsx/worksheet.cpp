@@ -55,16 +55,25 @@ void setAttribute(pugi::xml_node node, const char* name, const char* value) {
   attribute.set_value(value);
 }
 
-// Inserts a new element before the first sibling in the map whose key is greater
-// than key, or before a trailing extLst, or at the end.
-pugi::xml_node insertOrdered(pugi::xml_node parent, const std::map<int, pugi::xml_node>& siblings, int key,
-                             const std::string& name) {
-  auto next = siblings.upper_bound(key);
-  if (next != siblings.end()) return parent.insert_child_before(name.c_str(), next->second);
-  pugi::xml_node last = parent.last_child();
+using CellList = std::vector<std::pair<int, pugi::xml_node>>;
+
+// Returns the first entry of a sorted cell list whose column is not below column.
+template <typename List>
+auto lowerBound(List& cells, int column) {
+  if (cells.empty() || cells.back().first < column) return cells.end();  // the usual append
+  return std::lower_bound(cells.begin(), cells.end(), column,
+                          [](const std::pair<int, pugi::xml_node>& entry, int c) { return entry.first < c; });
+}
+
+// Inserts a new cell element before the row's next cell, or before a trailing
+// extLst, or at the end.
+pugi::xml_node insertCellNode(pugi::xml_node row, CellList::iterator next, CellList::iterator end,
+                              const std::string& name) {
+  if (next != end) return row.insert_child_before(name.c_str(), next->second);
+  pugi::xml_node last = row.last_child();
   while (last && last.type() != pugi::node_element) last = last.previous_sibling();
-  if (last && localName(last) == "extLst") return parent.insert_child_before(name.c_str(), last);
-  return parent.append_child(name.c_str());
+  if (last && localName(last) == "extLst") return row.insert_child_before(name.c_str(), last);
+  return row.append_child(name.c_str());
 }
 
 }  // namespace
@@ -119,7 +128,9 @@ void Worksheet::buildIndex() {
         cell.append_attribute("r") = cellName(column, number).c_str();
       }
       previousColumn = column;
-      entry->second.cells.emplace(column, cell);
+      CellList& cells = entry->second.cells;
+      auto at = lowerBound(cells, column);
+      if (at == cells.end() || at->first != column) cells.insert(at, {column, cell});  // the first one wins
     }
   }
 }
@@ -132,8 +143,9 @@ pugi::xml_node Worksheet::sheetData() {
 pugi::xml_node Worksheet::findCell(CellRef cell) const {
   auto row = m_rows.find(cell.row);
   if (row == m_rows.end()) return {};
-  auto found = row->second.cells.find(cell.column);
-  return found == row->second.cells.end() ? pugi::xml_node() : found->second;
+  const CellList& cells = row->second.cells;
+  auto found = lowerBound(cells, cell.column);
+  return found == cells.end() || found->first != cell.column ? pugi::xml_node() : found->second;
 }
 
 pugi::xml_node Worksheet::ensureCell(CellRef cell) {
@@ -147,11 +159,12 @@ pugi::xml_node Worksheet::ensureCell(CellRef cell) {
     node.append_attribute("r") = cell.row;
     row = m_rows.emplace(cell.row, Row{node, {}}).first;
   }
-  auto& cells = row->second.cells;
-  if (auto found = cells.find(cell.column); found != cells.end()) return found->second;
-  pugi::xml_node node = insertOrdered(row->second.node, cells, cell.column, qualifiedName(row->second.node, "c"));
+  CellList& cells = row->second.cells;
+  auto next = lowerBound(cells, cell.column);
+  if (next != cells.end() && next->first == cell.column) return next->second;
+  pugi::xml_node node = insertCellNode(row->second.node, next, cells.end(), qualifiedName(row->second.node, "c"));
   node.append_attribute("r") = cellName(cell.column, cell.row).c_str();
-  cells.emplace(cell.column, node);
+  cells.insert(next, {cell.column, node});
   return node;
 }
 

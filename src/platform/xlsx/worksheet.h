@@ -4,7 +4,8 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/result.h"
 #include "platform/xlsx/cell_ref.h"
@@ -53,9 +54,11 @@ public:
   std::string serialize();
 
 private:
+  // A row's cells sorted by column; a vector, since cells mostly arrive in order.
+  using CellList = std::vector<std::pair<int, pugi::xml_node>>;
   struct Row {
     pugi::xml_node node;
-    std::map<int, pugi::xml_node> cells;
+    CellList cells;
   };
 
   Worksheet() = default;

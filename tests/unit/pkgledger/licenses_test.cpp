@@ -1,9 +1,10 @@
 #include "pkgledger/licenses.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/temporary_directory.h"
 
@@ -45,7 +46,7 @@ TEST_F(FindCopyrightFiles, ListsMatchingEntriesDepthFirstInByteOrder) {
 
   const std::string& d = dir();
   const std::vector<std::string> expected = {
-      d + "/.hidden/copyright.in", d + "/COPYING",        d + "/COPYRIGHT/copyright",   d + "/COPYRIGHT",
+      d + "/.hidden/copyright.in", d + "/COPYING",          d + "/COPYRIGHT/copyright", d + "/COPYRIGHT",
       d + "/a/COPYING.GPL",        d + "/debian/copyright", d + "/src/compat/COPYING",
   };
   EXPECT_EQ(findCopyrightFiles(d), expected);
@@ -61,7 +62,7 @@ TEST_F(GetLicenses, RejectsNamesAndVersionsBeforeTheyReachAPathOrTool) {
   const std::string previous = fs::current_path();
   ASSERT_EQ(::chdir(dir().c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},                   // a record whose source lookup found nothing
+      {"", ""},  // a record whose source lookup found nothing
       {"libfoo", ""},
       {"", "1.0-1"},
       {"../libfoo", "1.0-1"},

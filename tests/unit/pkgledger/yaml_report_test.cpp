@@ -7,10 +7,10 @@
 namespace {
 
 TEST(YamlNeedsQuotes, QuotesWhatAReaderWouldTakeForAnotherType) {
-  for (const char* text : {"", "1.0", "1.0-1", "1:2.0", "3.2", "0x1F", "2024-01-02", "true", "False", "yes", "NO",
-                           "on", "Off", "y", "n", "null", "Null", "~", "-", "- x", "[x]", "{x}", "*x", "&x", "!x",
-                           "|", ">", "%x", "@x", "`x", "#x", "'x", "\"x", ",x", "?x", ":x", ".inf", "<<", "=",
-                           "x ", "a\rb", " x"}) {
+  for (const char* text : {"",   "1.0", "1.0-1", "1:2.0", "3.2",  "0x1F", "2024-01-02", "true", "False", "yes", "NO",
+                           "on", "Off", "y",     "n",     "null", "Null", "~",          "-",    "- x",   "[x]", "{x}",
+                           "*x", "&x",  "!x",    "|",     ">",    "%x",   "@x",         "`x",   "#x",    "'x",  "\"x",
+                           ",x", "?x",  ":x",    ".inf",  "<<",   "=",    "x ",         "a\rb", " x"}) {
     EXPECT_TRUE(yamlNeedsQuotes(text)) << '"' << text << '"';
   }
   for (const char* text : {"libfoo", "libfoo1", "Foo Maintainer <foo@example.org>", "https://example.org/libfoo",
@@ -59,7 +59,8 @@ TEST(EncodeYaml, ReadsBackAsTextsAndListsOfTextsInKeyOrder) {
       "Build-Depends-Indep list \n"
       "Depends list \n"
       "DependsSource list \n"
-      "Licenses list str:'GPL-2+ with OpenSSL exception' str:'MIT\\r' str:'[MIT],' str:'null' str:'bad \xef\xbf\xbd byte'\n"
+      "Licenses list str:'GPL-2+ with OpenSSL exception' str:'MIT\\r' str:'[MIT],' str:'null' str:'bad \xef\xbf\xbd "
+      "byte'\n"
       "Name text str:''\n"
       "Version text str:''\n"
       "Binary list \n"

@@ -89,8 +89,7 @@ TEST(ApiCheck, ChangeListSourceMap) {
       "\n"
       "Upgrade odd:QZPkg 1 -> 2\n"
       "Upgrade baz 3.2 => 3.2+b1";
-  EXPECT_EQ(sourceMapFromText(list, &fakeSource),
-            (SourceMap{{"libfoo", "1.0-2 1.1-2"}, {"baz", "3.2 3.2+b1"}}));
+  EXPECT_EQ(sourceMapFromText(list, &fakeSource), (SourceMap{{"libfoo", "1.0-2 1.1-2"}, {"baz", "3.2 3.2+b1"}}));
 
   EXPECT_EQ(sourceFromShowOutput("Package: libbar2\nVersion: 1:2.0+b1\nSource: bar (1:2.0)\n", "libbar2"), "bar");
   EXPECT_EQ(sourceFromShowOutput("Package: bar\nDescription: no source\n", "bar"), "bar");

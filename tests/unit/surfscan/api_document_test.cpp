@@ -2,10 +2,10 @@
 #include "surfscan/api_document.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "platform/temporary_directory.h"
 
@@ -33,10 +33,11 @@ TEST_F(ApiDocument, LineFormAndEscapes) {
                    {{"std::vector<int> f(int a, char b)", "f", "std", "int a, char b"},
                     {"x \"q\" \\ \t\x01 & é \xe2\x80\xa8 \xff", "g", "", ""}},
                    {}};
-  EXPECT_EQ(encodeFileRecords(file),
-            R"j({"Filepath":"include/a.h","Functions":[)j"
-            R"j({"Uniquefunname":"std::vector\u003cint\u003e f(int a, char b)","Funname":"f","Returntype":"std","Args":"int a, char b"},)j"
-            R"j({"Uniquefunname":"x \"q\" \\ \t\u0001 \u0026 é \u2028 \ufffd","Funname":"g","Returntype":"","Args":""}],"Records":null})j");
+  EXPECT_EQ(
+      encodeFileRecords(file),
+      R"j({"Filepath":"include/a.h","Functions":[)j"
+      R"j({"Uniquefunname":"std::vector\u003cint\u003e f(int a, char b)","Funname":"f","Returntype":"std","Args":"int a, char b"},)j"
+      R"j({"Uniquefunname":"x \"q\" \\ \t\u0001 \u0026 é \u2028 \ufffd","Funname":"g","Returntype":"","Args":""}],"Records":null})j");
   EXPECT_EQ(encodeFileRecords(FileRecords{"b.h", {}, {{"macro", {"A", "B(x)"}}}}),
             R"j({"Filepath":"b.h","Functions":null,"Records":[{"Name":"macro","Fields":["A","B(x)"]}]})j");
 }
@@ -67,10 +68,13 @@ TEST_F(ApiDocument, WriteThenReadRestoresRecords) {
 
 TEST_F(ApiDocument, ReaderIsLenientLineByLine) {
   const std::string document = path("api.json");
-  std::ofstream(document) << R"j({"Filepath":"a.h","Functions":null,"Records":null})j" << "\n"
-                          << R"j({"filepath":"b.h","FUNCTIONS":[{"uniquefunname":"int f()","Args":7}]})j" << "\n"
+  std::ofstream(document) << R"j({"Filepath":"a.h","Functions":null,"Records":null})j"
                           << "\n"
-                          << R"j({"Filepath":"c.h","Functions":"oops","Records":[{"Name":"m","Fields":["A"]}]})j" << "\r\n"
+                          << R"j({"filepath":"b.h","FUNCTIONS":[{"uniquefunname":"int f()","Args":7}]})j"
+                          << "\n"
+                          << "\n"
+                          << R"j({"Filepath":"c.h","Functions":"oops","Records":[{"Name":"m","Fields":["A"]}]})j"
+                          << "\r\n"
                           << "{not json}\n"
                           << R"j({"Filepath":"unterminated.h"})j";
   const auto files = readLine(document);

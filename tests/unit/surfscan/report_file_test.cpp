@@ -2,9 +2,9 @@
 #include "surfscan/report_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
-#include <sys/stat.h>
 
 #include "platform/temporary_directory.h"
 #include "surfscan/console_log.h"
@@ -27,9 +27,10 @@ TEST(ReportFile, AppendsAndNeverTruncates) {
 
   ::testing::internal::CaptureStdout();
   writeString(directory->path() + "/no/such.txt", "x\n");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "[Warning]  open " + directory->path() + "/no/such.txt: no such file or directory\n"
-            "[Warning]  Write x\n to " + directory->path() + "/no/such.txt Fail.\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Warning]  open " + directory->path() +
+                                                          "/no/such.txt: no such file or directory\n"
+                                                          "[Warning]  Write x\n to " +
+                                                          directory->path() + "/no/such.txt Fail.\n");
 }
 
 TEST(ConsoleLog, LevelsAndFatalExit) {

@@ -1,0 +1,1 @@
+kit_e2e_test(pkgledger pkgledger_test.py TARGETS pkgledger)

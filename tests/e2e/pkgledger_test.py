@@ -1,0 +1,315 @@
+"""pkgledger against the test world's apt repository, with the real apt-cache
+and apt; every report is read back by an independent reader."""
+
+import json
+import os
+import re
+import shutil
+import stat
+import subprocess
+
+import openpyxl
+import yaml
+
+from support import ScratchTestCase
+from world.apt import AptEnvironment
+
+PKGLEDGER = os.environ.get("KIT_PKGLEDGER", "")
+
+USAGE = ("Usage:\n\tpkgledger [-h] [-filename filename] [-output yaml/json/xlsx]\n\nOptions:\n"
+         "  -filename string\n    \tthis SourceList or PackageList.\n"
+         "  -h\tthis help.\n"
+         "  -output string\n    \tthis output type. (default \"yaml\")\n")
+
+YAML_KEYS = ["Name", "Version", "Binary", "Homepage", "Maintainer", "Build-depends",
+             "Build-Depends-Indep", "Depends", "DependsSource", "Licenses"]
+JSON_KEYS = ["SourceName", "Version", "Binary", "Homepage", "Maintainer", "BuildDepends",
+             "BuildDependsIndep", "Depends", "DependsSource", "Licenses"]
+LIST_FIELDS = {2, 5, 6, 7, 8, 9}  # zero-based positions of the list fields
+
+LOG_PREFIX = r"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d "
+
+# A source name, a binary whose source is libfoo, an unknown name, a blank
+# line, a name followed by a version, and trailing empty lines.
+MIXED_LIST = "libfoo\nlibfoo1\nnosuch-package\n\nbaz 3.2\n\n\n"
+
+LIBFOO_LICENSES = {
+    # debian/copyright: three License: lines and a common-licenses reference;
+    # src/compat/COPYING: a common-licenses reference.
+    "1.0-1": {"LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1"},
+    # 1.1 adds third_party/.licenses/COPYING.GPL, inside a hidden directory.
+    "1.1-1": {"LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1", "GPL-3"},
+}
+
+
+def currentUmask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+def orderedPairs(pairs):
+    return pairs  # keeps JSON members as a list, so their order can be checked
+
+
+class PkgledgerTestCase(ScratchTestCase):
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(PKGLEDGER, "KIT_PKGLEDGER is not set")
+
+    def writeList(self, content, name="list"):
+        with open(os.path.join(self.scratch, name), "w", newline="") as f:
+            f.write(content)
+        return name
+
+    def pkgledger(self, *args, env=None):
+        return self.run([PKGLEDGER] + list(args), env=env)
+
+    def reportFiles(self):
+        return sorted(n for n in os.listdir(self.scratch) if n.startswith("report"))
+
+    def read(self, name):
+        with open(os.path.join(self.scratch, name), encoding="utf-8") as f:
+            return f.read()
+
+
+class CommandLineTest(PkgledgerTestCase):
+    """Options, usage and list reading; none of these reach the package tools."""
+
+    def test_usage_and_option_errors(self):
+        self.writeList("libfoo\n")
+        cases = [  # arguments, exit status, complaint expected before the usage
+            ([], 0, None),
+            (["-h", "-filename", "list"], 0, None),
+            (["--h=true", "--filename=list"], 0, None),
+            (["-help"], 0, None),
+            (["--help"], 0, None),
+            (["-filename="], 0, None),
+            (["-nosuch"], 2, "-nosuch"),
+            (["-filename"], 2, "-filename"),
+            (["-h=maybe"], 2, "-h"),
+        ]
+        for args, status, complaint in cases:
+            with self.subTest(args=args):
+                proc = self.pkgledger(*args)
+                self.assertEqual(proc.returncode, status, proc.stderr)
+                self.assertEqual(proc.stdout, "")
+                if complaint is None:
+                    self.assertEqual(proc.stderr, USAGE)
+                else:
+                    first, rest = proc.stderr.split("\n", 1)
+                    self.assertIn(complaint, first)
+                    self.assertEqual(rest, USAGE)
+                self.assertEqual(self.reportFiles(), [])
+
+    def test_unreadable_list_is_one_line_on_stdout(self):
+        os.mkdir(os.path.join(self.scratch, "a-directory"))
+        for name in ("missing-list", "a-directory"):
+            with self.subTest(name=name):
+                proc = self.pkgledger("-filename", name)
+                self.assertEqual(proc.returncode, 1)
+                self.assertEqual(proc.stdout.count("\n"), 1, proc.stdout)
+                self.assertIn(name, proc.stdout)
+                self.assertEqual(self.reportFiles(), [])
+
+    def test_names_that_are_not_package_names_reach_no_tool(self):
+        # An empty line, a CRLF line end and an option-like word fail like an
+        # unknown package: an empty record each, and no working directory.
+        self.writeList("\r\nbaz\r\n-x\n")
+        proc = self.pkgledger("-filename", "list", "-output", "json")
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        records = json.loads(self.read("report.json"))
+        self.assertEqual(len(records), 3)
+        for record in records:
+            self.assertEqual(record["SourceName"], "")
+            self.assertIsNone(record["Licenses"])
+        # The name is logged as given (its carriage return breaks the line); the
+        # reason shows it escaped.
+        self.assertEqual(len(re.findall("(?m)^" + LOG_PREFIX + re.escape("[ERROR] in aptShow [pkgname="),
+                                        proc.stderr)), 3)
+        for escaped in (r"\r", r"baz\r", "-x"):
+            self.assertIn('not a valid package name: "%s"\n' % escaped, proc.stderr)
+        self.assertEqual(len(re.findall("(?m)^" + LOG_PREFIX + r"\[ERROR\] getSourceInfo ", proc.stderr)), 3)
+        self.assertEqual(sorted(os.listdir(self.scratch)), ["list", "report.json"])
+
+    def test_unknown_output_value_writes_yaml_under_that_name(self):
+        self.writeList("\n")
+        for value, fileName in (("YAML", "report.YAML"), ("", "report."), ("txt", "report.txt")):
+            with self.subTest(value=value):
+                proc = self.pkgledger("-filename", "list", "-output=" + value)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                records = yaml.safe_load(self.read(fileName))
+                self.assertEqual(list(records[0].keys()), YAML_KEYS)
+                lastLine = proc.stderr.rstrip("\n").split("\n")[-1]
+                self.assertRegex(lastLine, "^" + LOG_PREFIX + re.escape(
+                    value + " parameter undefined, use the default parameter Yaml.") + "$")
+                os.remove(os.path.join(self.scratch, fileName))
+
+    def test_parsing_stops_at_the_first_non_option(self):
+        self.writeList("\n")
+        proc = self.pkgledger("-filename", "list", "extra", "-output", "json")
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(self.reportFiles(), ["report.yaml"])
+
+    def test_list_lines_give_one_record_each(self):
+        # Names that fail the package-name check reach no tool, so these need no world.
+        cases = [("", 1), ("\n\n\n", 1), ("-a 1.0\n\n-c\n\n", 3), ("\n\n-x", 3)]
+        for content, count in cases:
+            with self.subTest(content=content):
+                self.writeList(content)
+                proc = self.pkgledger("-filename", "list", "-output", "json")
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertEqual(len(json.loads(self.read("report.json"))), count)
+
+    def test_unwritable_report_exits_1_and_keeps_the_old_file(self):
+        self.writeList("\n")
+        # A directory in the report's place cannot be replaced by a file.
+        for output, name, stream in (("json", "report.json", "stderr"), ("yaml", "report.yaml", "stderr"),
+                                     ("xlsx", "report.xlsx", "stdout")):
+            with self.subTest(output=output):
+                os.mkdir(os.path.join(self.scratch, name))
+                proc = self.pkgledger("-filename", "list", "-output", output)
+                self.assertEqual(proc.returncode, 1)
+                text = getattr(proc, stream)
+                self.assertIn(name, text)
+                if stream == "stderr":
+                    self.assertRegex(text, "(?m)^" + LOG_PREFIX + ".*" + re.escape(name))
+                else:
+                    self.assertEqual(text.count("\n"), 1, text)
+                self.assertTrue(os.path.isdir(os.path.join(self.scratch, name)))
+                self.assertEqual([n for n in os.listdir(self.scratch) if n.startswith(".")], [])
+
+    def test_report_permission_bits(self):
+        self.writeList("\n")
+        for output in ("yaml", "json", "xlsx"):
+            with self.subTest(output=output):
+                path = os.path.join(self.scratch, "report." + output)
+                proc = subprocess.run([PKGLEDGER, "-filename", "list", "-output", output], cwd=self.scratch,
+                                      capture_output=True, stdin=subprocess.DEVNULL, umask=0o027)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o750)  # 0777 less the umask
+                os.chmod(path, 0o640)
+                proc = self.pkgledger("-filename", "list", "-output", output)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o640)  # an existing file keeps its bits
+
+
+class InventoryTest(PkgledgerTestCase):
+    """The mixed list against the real apt-cache and apt, in all three forms."""
+
+    def setUp(self):
+        super().setUp()
+        self.env = self.apt_env().env
+        self.writeList(MIXED_LIST)
+
+    def gather(self, output):
+        proc = self.pkgledger("-filename", "list", "-output", output, env=self.env)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(proc.stdout, "")
+        # Every working directory this run made is gone again.
+        self.assertEqual([n for n in os.listdir(self.scratch) if n.startswith("getLicenses")], [])
+        return proc
+
+    def checkRecords(self, records):
+        """Checks records given as lists of the ten values in field order."""
+        self.assertEqual(len(records), 5)
+        libfoo, libfoo1, unknown, blank, baz = records
+        for record in (libfoo, libfoo1):
+            self.assertEqual(record[0], "libfoo")
+            self.assertIn(record[1], LIBFOO_LICENSES)
+            self.assertEqual(record[2], ["libfoo1", "libfoo-dev", "foo-common", "libfoo-doc"])
+            self.assertEqual(record[3], "https://example.org/libfoo")
+            self.assertEqual(record[4], "Foo Maintainer <foo@example.org>")
+            self.assertEqual(record[5], ["debhelper-compat", "libbar-dev"])
+            self.assertEqual(record[6], ["doxygen"])
+            self.assertEqual(sorted(record[7]), ["foo-common", "libbar2", "libfoo1"])
+            self.assertEqual(sorted(record[8]), ["bar", "libfoo"])
+            self.assertEqual(sorted(record[9]), sorted(LIBFOO_LICENSES[record[1]]))
+        for record in (unknown, blank):
+            self.assertEqual(record, ["", "", [], "", "", [], [], [], [], []])
+        self.assertEqual(baz[:2], ["baz", "3.2"])
+        self.assertEqual(baz[7:], [["libfoo1"], ["libfoo"], ["Apache-2.0"]])
+
+    def test_yaml(self):
+        proc = self.gather("yaml")
+        records = yaml.safe_load(self.read("report.yaml"))
+        for record in records:
+            self.assertEqual(list(record.keys()), YAML_KEYS)
+            for value in record.values():
+                if isinstance(value, list):
+                    self.assertTrue(all(isinstance(item, str) for item in value), value)
+                else:
+                    self.assertIsInstance(value, str)
+        self.checkRecords([list(r.values()) for r in records])
+        # The blank line is looked up as an empty name, which reaches no tool.
+        self.assertRegex(proc.stderr, "(?m)^" + LOG_PREFIX + re.escape("[ERROR] in aptShow [pkgname=] "))
+
+    def test_json(self):
+        self.gather("json")
+        raw = self.read("report.json")
+        self.assertFalse(raw.endswith("\n"))
+        self.assertNotIn("<", raw)
+        self.assertIn(r'"Maintainer":"Foo Maintainer \u003cfoo@example.org\u003e"', raw)
+        records = json.loads(raw, object_pairs_hook=orderedPairs)
+        values = []
+        for pairs in records:
+            self.assertEqual([k for k, _ in pairs], JSON_KEYS)
+            values.append([v for _, v in pairs])
+        self.assertEqual(values[2], ["", "", None, "", "", None, None, None, None, None])
+        self.assertIsNone(values[4][6])  # baz has no Build-Depends-Indep
+        self.checkRecords([[[] if (i in LIST_FIELDS and v is None) else v for i, v in enumerate(r)]
+                           for r in values])
+
+    def test_xlsx(self):
+        self.gather("xlsx")
+        workbook = openpyxl.load_workbook(os.path.join(self.scratch, "report.xlsx"))
+        self.assertEqual(workbook.sheetnames, ["Sheet1"])
+        sheet = workbook["Sheet1"]
+        self.assertEqual(sheet.max_row, 5)
+        rows = [[cell if cell is not None else "" for cell in row]
+                for row in sheet.iter_rows(min_row=1, max_row=5, max_col=10, values_only=True)]
+        self.assertEqual(rows[0][2], "[libfoo1 libfoo-dev foo-common libfoo-doc]")
+        self.assertEqual(rows[0][6], "[doxygen]")
+        for row in rows[2:4]:
+            self.assertEqual(row, ["", "", "[]", "", "", "[]", "[]", "[]", "[]", "[]"])
+        self.assertEqual(rows[4][:2], ["baz", "3.2"])
+        self.assertEqual(rows[4][6:], ["[]", "[libfoo1]", "[libfoo]", "[Apache-2.0]"])
+        # A licence holding blanks makes the cell ambiguous, as specified.
+        self.assertIn("GPL-2+ with OpenSSL exception", rows[0][9])
+        self.assertTrue(rows[0][9].startswith("[") and rows[0][9].endswith("]"))
+
+
+class FailedFetchTest(PkgledgerTestCase):
+    """A source whose files are gone from the repository: the index still
+    answers, the fetch fails, and its working directory stays behind."""
+
+    def setUp(self):
+        super().setUp()
+        if not self.world_dir:
+            self.skipTest("KIT_WORLD_DIR is not set")
+        world = os.path.join(self.scratch, "world")
+        shutil.copytree(os.path.join(self.world_dir, "repo"), os.path.join(world, "repo"))
+        pool = os.path.join(world, "repo", "pool", "main", "baz")
+        for name in os.listdir(pool):
+            if name.endswith(".tar.xz") or name.endswith(".tar.gz"):
+                os.remove(os.path.join(pool, name))
+        self.env = AptEnvironment(world, self.scratch).env
+        self.writeList("baz\n")
+
+    def test_failed_fetch_leaves_its_working_directory(self):
+        workdir = os.path.join(self.scratch, "getLicenses_baz_3.2")
+        for attempt in range(2):
+            with self.subTest(attempt=attempt):
+                proc = self.pkgledger("-filename", "list", "-output", "json", env=self.env)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertRegex(proc.stderr, "(?m)^" + LOG_PREFIX + re.escape(
+                    "[ERROR] in getLicenses [pkgname=baz, pkgversion=3.2] exit status "))
+                [record] = json.loads(self.read("report.json"))
+                self.assertEqual(record["SourceName"], "baz")
+                self.assertEqual(record["Depends"], ["libfoo1"])
+                self.assertIsNone(record["Licenses"])
+                self.assertTrue(os.path.isdir(workdir))
+                self.assertEqual(stat.S_IMODE(os.stat(workdir).st_mode), 0o750 & ~currentUmask())
+                # The next run replaces the stale directory with a fresh one.
+                self.assertFalse(os.path.exists(os.path.join(workdir, "stale-marker")))
+                open(os.path.join(workdir, "stale-marker"), "w").close()
