@@ -9,6 +9,7 @@
 #include "imgdelta/dpkg_status.h"
 #include "imgdelta/sudo_command.h"
 #include "platform/file_util.h"
+#include "platform/interrupt_cleanup.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ void report(const char* what, const std::string& error) { std::cout << what << "
 }  // namespace
 
 void addRootFilesystemEntries(const std::string& image, const std::string& sudoPassword, PkgMap& map) {
+  // Unmounting needs sudo, which no signal handler can run: an interruption
+  // waits until the mount points are gone.
+  const platform::DeferredInterruption holdInterruptions;
   auto imageMount = makeMountPoint("tmpMnt");
   if (!imageMount) return report("make tmpMnt failed", imageMount.error().message);
   if (auto mounted = runSudo({"mount", asOperand(image), *imageMount}, sudoPassword); !mounted) {

@@ -11,6 +11,7 @@
 #include "pkgledger/tool_error.h"
 #include "platform/debian_syntax.h"
 #include "platform/file_util.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/logger.h"
 #include "platform/process_runner.h"
 
@@ -60,6 +61,9 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
     return platform::fail("stat " + dir + ": " + std::strerror(errno));
   }
   const DirectoryIdentity made{status.st_dev, status.st_ino};
+  // An interrupted fetch must not leave the working directory behind (a
+  // failed one does, as before).
+  const platform::InterruptRemoval interruptRemoval(dir);
 
   platform::ProcessRequest request;
   request.argv = {"apt", "source", name + "=" + version};

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/interrupt_cleanup.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -148,6 +149,11 @@ ProcessResult runProcess(const ProcessRequest& request) {
   pthread_sigmask(SIG_SETMASK, nullptr, &mask);
   sigdelset(&mask, SIGPIPE);
   sigdelset(&mask, SIGXFSZ);
+  // A caller holding back interruptions (DeferredInterruption) still lets its
+  // children be interrupted.
+  sigdelset(&mask, SIGINT);
+  sigdelset(&mask, SIGTERM);
+  sigdelset(&mask, SIGHUP);
   posix_spawnattr_setsigmask(&setup.attributes, &mask);
   posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
@@ -211,6 +217,7 @@ ProcessResult runProcess(const ProcessRequest& request) {
 
   ProcessResult result;
   result.started = true;
+  setInterruptibleChild(pid);
   if (inputWrite || outputRead) {
     exchange(inputWrite.release(), request.input ? &*request.input : nullptr, outputRead.release(), result.output);
   }
@@ -218,10 +225,12 @@ ProcessResult runProcess(const ProcessRequest& request) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
+      setInterruptibleChild(0);
       result.exitStatus = -1;
       return result;
     }
   }
+  setInterruptibleChild(0);
   if (WIFEXITED(status)) {
     result.exitStatus = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "platform/interrupt_cleanup.h"
 #include "platform/json_decoder.h"
 #include "platform/logger.h"
 #include "platform/unique_fd.h"
@@ -282,6 +283,8 @@ bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& 
     std::fprintf(stderr, "%s\n", tagFile.error().message.c_str());
     std::exit(2);
   }
+  // An interrupted run must not leave the tag file in /tmp.
+  const platform::InterruptRemoval tagFileRemoval(*tagFile);
 
   TagGroups groups;
   if (mode == TagRunMode::Batched) {

@@ -87,11 +87,10 @@ platform::Result<Workbook> initExcel(const std::string& fileName) {
   if (auto header = addSheetHeader(workbook, kAbiSheet, kAbiHeaders, style); !header) {
     return tl::unexpected(header.error());
   }
-  // Reopening a workbook that was not saved would bring back an older file's rows.
-  if (auto saved = workbook.save(fileName); !saved) {
-    return tl::unexpected(saved.error());
-  }
-  return Workbook::open(fileName);
+  // Kept in memory: saving it here would replace an older file with a header-only
+  // workbook before the finished one is known to save.
+  (void)fileName;
+  return workbook;
 }
 
 void apiReport(Workbook& workbook, const std::string& linkBase) {
@@ -152,6 +151,16 @@ void genExcelReport(const std::string& reportLocation) {
   platform::Result<Workbook> workbook = initExcel(kWorkbookName);
   if (!workbook) {
     Log(workbook.error().message, kLogFatal);
+  }
+  // A run about to end for a missing report directory still leaves the
+  // header-only workbook; otherwise the older file stays whole until the
+  // finished workbook replaces it in one save.
+  for (const char* key : {"reportApi", "reportAbi"}) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(workSpaceDir(key), error)) {
+      (void)workbook->save(kWorkbookName);
+      break;
+    }
   }
   const std::string linkBase = endsWith(reportLocation, "/") ? reportLocation : reportLocation + "/";
   apiReport(*workbook, linkBase);

@@ -11,8 +11,8 @@
 // directory that cannot be listed, is a fatal Log error.
 void genExcelReport(const std::string& reportLocation);
 
-// Makes the workbook with both sheets' titles and headers, saves it under
-// fileName (atomically, replacing an older one) and opens it again.
+// Makes the workbook with both sheets' titles and headers, in memory only: the
+// older file under fileName stays whole until the finished workbook is saved.
 platform::Result<platform::xlsx::Workbook> initExcel(const std::string& fileName);
 
 // Fills the API sheet from report/api, one row per "*.txt" file in name order,

@@ -178,6 +178,12 @@ class CommandLineTest(PkgledgerTestCase):
                     self.assertEqual(text.count("\n"), 1, text)
                 self.assertTrue(os.path.isdir(os.path.join(self.scratch, name)))
                 self.assertEqual([n for n in os.listdir(self.scratch) if n.startswith(".")], [])
+        # An -output value cannot put the report outside the current directory.
+        os.mkdir(os.path.join(self.scratch, "report.d"))
+        proc = self.pkgledger("-filename", "list", "-output", "d/../../escaped")
+        self.assertEqual(proc.returncode, 1)
+        self.assertIn("report.d/../../escaped", proc.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, "..", "escaped")))
 
     def test_report_permission_bits(self):
         self.writeList("\n")

@@ -21,13 +21,17 @@ std::string unescape(const std::string& field) {
       continue;
     }
     char c = field[++i];
-    if (c == 't') out += '\t';
-    else if (c == 'n') out += '\n';
-    else if (c == 'r') out += '\r';
+    if (c == 't')
+      out += '\t';
+    else if (c == 'n')
+      out += '\n';
+    else if (c == 'r')
+      out += '\r';
     else if (c == 'x' && i + 2 < field.size()) {
       out += char(std::stoi(field.substr(i + 1, 2), nullptr, 16));
       i += 2;
-    } else out += c;
+    } else
+      out += c;
   }
   return out;
 }
@@ -35,14 +39,18 @@ std::string unescape(const std::string& field) {
 std::string escape(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
     else if (c < 0x20) {
       char buffer[8];
       std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
       out += buffer;
-    } else out += char(c);
+    } else
+      out += char(c);
   }
   return out;
 }
@@ -67,8 +75,10 @@ platform::xlsx::HorizontalAlignment alignmentOf(const std::string& name) {
 
 template <typename T>
 void report(const platform::Result<T>& result) {
-  if (result) std::cout << "ok\n";
-  else std::cout << "error: " << escape(result.error().message) << "\n";
+  if (result)
+    std::cout << "ok\n";
+  else
+    std::cout << "error: " << escape(result.error().message) << "\n";
 }
 
 }  // namespace
@@ -112,8 +122,10 @@ int main() {
       report(book->setCellText(f[1], f[2], f[3]));
     } else if (command == "get") {
       auto text = book->cellText(f[1], f[2]);
-      if (text) std::cout << "value: " << escape(*text) << "\n";
-      else report(text);
+      if (text)
+        std::cout << "value: " << escape(*text) << "\n";
+      else
+        report(text);
     } else if (command == "merge") {
       report(book->mergeCells(f[1], f[2]));
     } else if (command == "style") {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,27 @@ mode_t currentUmask() {
   umask(mask);
   return mask;
 }
+
+// Ignores SIGXFSZ while alive: past a file-size limit (ulimit -f) the write
+// must fail with EFBIG and be reported, not end the process mid-save.
+class FileSizeSignalGuard {
+public:
+  FileSizeSignalGuard() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    m_active = ::sigaction(SIGXFSZ, &ignore, &m_old) == 0;
+  }
+  ~FileSizeSignalGuard() {
+    if (m_active) ::sigaction(SIGXFSZ, &m_old, nullptr);
+  }
+  FileSizeSignalGuard(const FileSizeSignalGuard&) = delete;
+  FileSizeSignalGuard& operator=(const FileSizeSignalGuard&) = delete;
+
+private:
+  struct sigaction m_old {};
+  bool m_active = false;
+};
 
 }  // namespace
 
@@ -38,11 +60,14 @@ Result<void> writeFileReplacing(const std::string& path, const std::string& cont
   std::string temporaryPath = temporary.data();
 
   int failure = 0;
+  const FileSizeSignalGuard fileSizeGuard;
   for (size_t written = 0; written < content.size() && failure == 0;) {
     ssize_t n = ::write(fd, content.data() + written, content.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failure = errno;
-    else written += size_t(n);
+    if (n < 0)
+      failure = errno;
+    else
+      written += size_t(n);
   }
   if (failure == 0 && ::fchmod(fd, mode) != 0) failure = errno;
   if (failure == 0 && ::fsync(fd) != 0) failure = errno;

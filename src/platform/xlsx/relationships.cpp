@@ -24,7 +24,8 @@ Relationship fromNode(const pugi::xml_node& node) {
 
 Result<Relationships> Relationships::parse(const std::string& content, const std::string& partName) {
   Relationships relationships;
-  if (auto parsed = parseXml(relationships.m_document, content, partName); !parsed) return tl::unexpected(parsed.error());
+  if (auto parsed = parseXml(relationships.m_document, content, partName); !parsed)
+    return tl::unexpected(parsed.error());
   if (localName(relationships.m_document.document_element()) != "Relationships") {
     return fail(partName + ": not a relationships part");
   }

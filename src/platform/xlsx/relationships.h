@@ -12,12 +12,15 @@ namespace platform::xlsx {
 namespace relationship_type {
 inline constexpr const char* kOfficeDocument =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-inline constexpr const char* kWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+inline constexpr const char* kWorksheet =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 inline constexpr const char* kSharedStrings =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
 inline constexpr const char* kStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
-inline constexpr const char* kHyperlink = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
-inline constexpr const char* kCalcChain = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
+inline constexpr const char* kHyperlink =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+inline constexpr const char* kCalcChain =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
 inline constexpr const char* kNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 }  // namespace relationship_type
 

@@ -103,11 +103,20 @@ std::string SharedStrings::serialize() {
     added += "<" + prefix + "si><" + prefix + (needsPreserve(encoded) ? "t xml:space=\"preserve\">" : "t>");
     for (char c : encoded) {
       switch (c) {
-        case '&': added += "&amp;"; break;
-        case '<': added += "&lt;"; break;
-        case '>': added += "&gt;"; break;
-        case '\r': added += "&#13;"; break;  // a raw CR would read back as LF
-        default: added += c;
+      case '&':
+        added += "&amp;";
+        break;
+      case '<':
+        added += "&lt;";
+        break;
+      case '>':
+        added += "&gt;";
+        break;
+      case '\r':
+        added += "&#13;";
+        break;  // a raw CR would read back as LF
+      default:
+        added += c;
       }
     }
     added += "</" + prefix + "t></" + prefix + "si>";

@@ -33,9 +33,9 @@ public:
   bool dirty() const { return m_dirty; }
 
 private:
-  pugi::xml_document m_document;     // the table as read; new entries are kept apart
-  std::vector<std::string> m_texts;  // every entry's text, read ones first
-  size_t m_readCount = 0;            // entries that come from m_document
+  pugi::xml_document m_document;                         // the table as read; new entries are kept apart
+  std::vector<std::string> m_texts;                      // every entry's text, read ones first
+  size_t m_readCount = 0;                                // entries that come from m_document
   std::unordered_map<std::string, size_t> m_plainIndex;  // built when the first text is added
   bool m_indexed = false;
   long long m_references = 0;

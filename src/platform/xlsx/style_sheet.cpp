@@ -10,9 +10,9 @@ namespace platform::xlsx {
 namespace {
 
 // CT_Stylesheet's children in schema order.
-const std::vector<std::string_view> kStyleSheetOrder = {"numFmts",      "fonts",  "fills",       "borders",
+const std::vector<std::string_view> kStyleSheetOrder = {"numFmts",      "fonts",   "fills",      "borders",
                                                         "cellStyleXfs", "cellXfs", "cellStyles", "dxfs",
-                                                        "tableStyles",  "colors", "extLst"};
+                                                        "tableStyles",  "colors",  "extLst"};
 
 int countElements(const pugi::xml_node& parent, std::string_view local) {
   int count = 0;
@@ -34,10 +34,14 @@ pugi::xml_node appendElement(pugi::xml_node parent, std::string_view local) {
 
 const char* alignmentName(HorizontalAlignment alignment) {
   switch (alignment) {
-    case HorizontalAlignment::Left: return "left";
-    case HorizontalAlignment::Center: return "center";
-    case HorizontalAlignment::Right: return "right";
-    case HorizontalAlignment::General: break;
+  case HorizontalAlignment::Left:
+    return "left";
+  case HorizontalAlignment::Center:
+    return "center";
+  case HorizontalAlignment::Right:
+    return "right";
+  case HorizontalAlignment::General:
+    break;
   }
   return "general";
 }

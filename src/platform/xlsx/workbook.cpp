@@ -21,14 +21,17 @@
 namespace platform::xlsx {
 namespace {
 
-constexpr const char* kWorkbookContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+constexpr const char* kWorkbookContentType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 constexpr const char* kRootRelationships = "_rels/.rels";
 constexpr const char* kContentTypesPart = "[Content_Types].xml";
 constexpr long long kMaxStyledCells = 1'000'000;
 
 bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 
@@ -43,7 +46,7 @@ struct Workbook::Impl {
   };
 
   ZipContainer zip = ZipContainer::empty();
-  std::vector<std::string> entryOrder;                    // every entry to write, in archive order
+  std::vector<std::string> entryOrder;                   // every entry to write, in archive order
   std::unordered_map<std::string, std::string> written;  // entries not copied from zip: content to write
   std::optional<ContentTypes> contentTypes;
   std::string workbookPartName;
@@ -420,7 +423,8 @@ Result<void> Workbook::setCellStyle(const std::string& sheet, const std::string&
   if (style < 0 || style >= m_impl->ensureStyles().cellFormatCount()) {
     return fail("style " + std::to_string(style) + " does not exist");
   }
-  long long cells = (long long)(range->last.column - range->first.column + 1) * (range->last.row - range->first.row + 1);
+  long long cells =
+      (long long)(range->last.column - range->first.column + 1) * (range->last.row - range->first.row + 1);
   if (cells > kMaxStyledCells) return fail("range \"" + range->text() + "\" is too large to style cell by cell");
   (*worksheet)->setStyle(*range, style);
   m_impl->findSheet(sheet)->dirty = true;

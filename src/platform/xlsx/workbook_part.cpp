@@ -9,11 +9,16 @@ namespace platform::xlsx {
 namespace {
 
 // CT_Workbook's children in schema order.
-const std::vector<std::string_view> kWorkbookOrder = {
-    "fileVersion",   "fileSharing",     "workbookPr",        "workbookProtection", "bookViews",
-    "sheets",        "functionGroups",  "externalReferences", "definedNames",      "calcPr",
-    "oleSize",       "customWorkbookViews", "pivotCaches",    "smartTagPr",        "smartTagTypes",
-    "webPublishing", "fileRecoveryPr",  "webPublishObjects", "extLst"};
+const std::vector<std::string_view> kWorkbookOrder = {"fileVersion",    "fileSharing",
+                                                      "workbookPr",     "workbookProtection",
+                                                      "bookViews",      "sheets",
+                                                      "functionGroups", "externalReferences",
+                                                      "definedNames",   "calcPr",
+                                                      "oleSize",        "customWorkbookViews",
+                                                      "pivotCaches",    "smartTagPr",
+                                                      "smartTagTypes",  "webPublishing",
+                                                      "fileRecoveryPr", "webPublishObjects",
+                                                      "extLst"};
 
 bool isElement(const pugi::xml_node& node, std::string_view local) {
   return node.type() == pugi::node_element && localName(node) == local;
@@ -90,8 +95,7 @@ std::vector<SheetEntry> WorkbookPart::sheets() const {
 
 void WorkbookPart::addSheet(const std::string& name, const std::string& relationshipId) {
   pugi::xml_node root = m_document.document_element();
-  std::string idAttribute =
-      namespacePrefix(root, relationship_type::kNamespace, "r") + ":id";
+  std::string idAttribute = namespacePrefix(root, relationship_type::kNamespace, "r") + ":id";
   pugi::xml_node sheets = ensureChildInOrder(root, "sheets", kWorkbookOrder);
   unsigned maxId = 0;
   for (pugi::xml_node sheet : sheets.children()) {

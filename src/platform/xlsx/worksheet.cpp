@@ -16,15 +16,44 @@ namespace platform::xlsx {
 namespace {
 
 // CT_Worksheet's children in schema order.
-const std::vector<std::string_view> kWorksheetOrder = {
-    "sheetPr",         "dimension",         "sheetViews",       "sheetFormatPr",         "cols",
-    "sheetData",       "sheetCalcPr",       "sheetProtection",  "protectedRanges",       "scenarios",
-    "autoFilter",      "sortState",         "dataConsolidate",  "customSheetViews",      "mergeCells",
-    "phoneticPr",      "conditionalFormatting", "dataValidations", "hyperlinks",         "printOptions",
-    "pageMargins",     "pageSetup",         "headerFooter",     "rowBreaks",             "colBreaks",
-    "customProperties", "cellWatches",      "ignoredErrors",    "smartTags",             "drawing",
-    "legacyDrawing",   "legacyDrawingHF",   "picture",          "oleObjects",            "controls",
-    "webPublishItems", "tableParts",        "extLst"};
+const std::vector<std::string_view> kWorksheetOrder = {"sheetPr",
+                                                       "dimension",
+                                                       "sheetViews",
+                                                       "sheetFormatPr",
+                                                       "cols",
+                                                       "sheetData",
+                                                       "sheetCalcPr",
+                                                       "sheetProtection",
+                                                       "protectedRanges",
+                                                       "scenarios",
+                                                       "autoFilter",
+                                                       "sortState",
+                                                       "dataConsolidate",
+                                                       "customSheetViews",
+                                                       "mergeCells",
+                                                       "phoneticPr",
+                                                       "conditionalFormatting",
+                                                       "dataValidations",
+                                                       "hyperlinks",
+                                                       "printOptions",
+                                                       "pageMargins",
+                                                       "pageSetup",
+                                                       "headerFooter",
+                                                       "rowBreaks",
+                                                       "colBreaks",
+                                                       "customProperties",
+                                                       "cellWatches",
+                                                       "ignoredErrors",
+                                                       "smartTags",
+                                                       "drawing",
+                                                       "legacyDrawing",
+                                                       "legacyDrawingHF",
+                                                       "picture",
+                                                       "oleObjects",
+                                                       "controls",
+                                                       "webPublishItems",
+                                                       "tableParts",
+                                                       "extLst"};
 
 // CT_Cell's children in schema order.
 const std::vector<std::string_view> kCellOrder = {"f", "v", "is", "extLst"};

@@ -18,8 +18,8 @@ Result<void> parseXml(pugi::xml_document& document, const std::string& content, 
   unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
   pugi::xml_parse_result parsed = document.load_buffer(content.data(), content.size(), options);
   if (!parsed) {
-    return fail(partName + ": malformed XML at offset " + std::to_string(parsed.offset) + " (" +
-                parsed.description() + ")");
+    return fail(partName + ": malformed XML at offset " + std::to_string(parsed.offset) + " (" + parsed.description() +
+                ")");
   }
   if (!document.document_element()) return fail(partName + ": no root element");
   return {};

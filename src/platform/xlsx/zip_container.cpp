@@ -1,10 +1,9 @@
 #include "platform/xlsx/zip_container.h"
 
-#include <zip.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
@@ -69,10 +68,11 @@ Result<ZipContainer> ZipContainer::openFile(const std::string& path) {
     zip_error_fini(&error);
     return fail(path + ": " + text);
   }
-  impl->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  impl->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (!impl->archive) {
     int code = zip_error_code_zip(&error);
-    std::string text = code == ZIP_ER_NOZIP ? "not a zip archive" : "damaged zip archive (" + std::string(zip_error_strerror(&error)) + ")";
+    std::string text = code == ZIP_ER_NOZIP ? "not a zip archive"
+                                            : "damaged zip archive (" + std::string(zip_error_strerror(&error)) + ")";
     zip_error_fini(&error);
     zip_source_free(source);
     return fail(path + ": " + text);

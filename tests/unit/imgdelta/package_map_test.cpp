@@ -67,7 +67,7 @@ TEST(PackageList, BadNamesAndArchitecturesNeverReachTheTool) {
                          {"Bad_Name", {"Bad_Name", "2.0", ""}},
                          {"good", {"good-src", "3.0", "40"}}}));
   EXPECT_EQ(lookupSource(tool, "good", "").source, "good-src");
-  EXPECT_EQ(lookupSource(tool, "good", "--x").source, "good");
+  EXPECT_EQ(lookupSource(tool, "good", "../x").source, "good");
   setSettings(makeSettings(nullptr, nullptr, nullptr));
 }
 

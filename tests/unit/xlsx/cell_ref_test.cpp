@@ -8,7 +8,7 @@ namespace platform::xlsx {
 namespace {
 
 TEST(ColumnName, NamesColumnsBeyondZ) {
-  const std::pair<int, const char*> cases[] = {{0, "A"},    {25, "Z"},    {26, "AA"},    {51, "AZ"},  {52, "BA"},
+  const std::pair<int, const char*> cases[] = {{0, "A"},    {25, "Z"},    {26, "AA"},     {51, "AZ"}, {52, "BA"},
                                                {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}, {-1, ""}};
   for (auto [index, name] : cases) {
     EXPECT_EQ(columnName(index), name) << index;

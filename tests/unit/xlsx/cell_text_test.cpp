@@ -21,8 +21,11 @@ TEST(CellText, EscapesWhatXmlCannotHoldAndDecodesItBack) {
 }
 
 TEST(CellText, ReplacesInvalidUtf8) {
-  EXPECT_EQ(encodeCellText("a\xff" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(encodeCellText("\xE8\xBD"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // cut short
+  EXPECT_EQ(encodeCellText("a\xff"
+                           "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(encodeCellText("\xE8\xBD"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // cut short
   EXPECT_EQ(encodeCellText("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
   EXPECT_FALSE(isXmlSafeUtf8("a\x01"));
   EXPECT_FALSE(isXmlSafeUtf8("\xC0\xAF"));  // overlong

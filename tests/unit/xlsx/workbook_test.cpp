@@ -45,10 +45,11 @@ std::string text(Workbook& book, const std::string& sheet, const std::string& ce
 TEST_F(WorkbookTest, NewWorkbookHasSheet1AndRefusesBadSheetNames) {
   Workbook book = Workbook::create();
   EXPECT_EQ(book.sheetNames(), std::vector<std::string>{"Sheet1"});
-  const std::string refused[] = {"", std::string(32, 'a'), "a/b", "a\\b", "a[b", "a]b", "a:b", "a*b",
-                                 "a?b", "'quoted'", "sheet1", "tab\x01", "bad\xff"};
+  const std::string refused[] = {"",    std::string(32, 'a'), "a/b",    "a\\b",    "a[b",    "a]b", "a:b", "a*b",
+                                 "a?b", "'quoted'",           "sheet1", "tab\x01", "bad\xff"};
   for (const std::string& name : refused) EXPECT_FALSE(book.addSheet(name)) << name;
-  for (const std::string& name : {std::string(31, 'a'), std::string("新增／删除软件原因备注"), std::string("Sheet 2")}) {
+  for (const std::string& name :
+       {std::string(31, 'a'), std::string("新增／删除软件原因备注"), std::string("Sheet 2")}) {
     EXPECT_TRUE(book.addSheet(name)) << name;
   }
   EXPECT_EQ(book.sheetNames().size(), 4u);
@@ -58,7 +59,7 @@ TEST_F(WorkbookTest, NewWorkbookHasSheet1AndRefusesBadSheetNames) {
 
 TEST_F(WorkbookTest, TextsSurviveSaveAndOpen) {
   const std::pair<std::string, std::string> cells[] = {
-      {"A1", "软件包变动列表"}, {"B1", " padded \n"}, {"AA10", "beyond Z"}, {"C2", std::string("ctl\x01\x1f", 5)},
+      {"A1", "软件包变动列表"},  {"B1", " padded \n"},    {"AA10", "beyond Z"},   {"C2", std::string("ctl\x01\x1f", 5)},
       {"C3", "_x0041_ literal"}, {"D4", "a & <b> \"c\""}, {"E1", "crlf\r\nline"}, {"A2", "1.0-1 --> 1.1-1"}};
   Workbook book = Workbook::create();
   for (const auto& [cell, value] : cells) ASSERT_TRUE(book.setCellText("Sheet1", cell, value));
@@ -88,7 +89,8 @@ TEST_F(WorkbookTest, ReadsEveryKindOfValueFromAForeignWorkbook) {
       "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>1</x:v></x:c>"
       "<x:c r=\"C1\" t=\"inlineStr\"><x:is><x:r><x:t>in</x:t></x:r><x:r><x:t>line</x:t></x:r></x:is></x:c>"
       "<x:c r=\"D1\"><x:v>3.50</x:v></x:c><x:c r=\"E1\" t=\"b\"><x:v>1</x:v></x:c>"
-      "<x:c r=\"F1\"><x:f>D1*2</x:f><x:v>7</x:v></x:c><x:c r=\"G1\" t=\"str\"><x:f>\"a\"&amp;\"b\"</x:f><x:v>ab</x:v></x:c>"
+      "<x:c r=\"F1\"><x:f>D1*2</x:f><x:v>7</x:v></x:c><x:c r=\"G1\" "
+      "t=\"str\"><x:f>\"a\"&amp;\"b\"</x:f><x:v>ab</x:v></x:c>"
       "<x:c r=\"H1\" t=\"e\"><x:v>#DIV/0!</x:v></x:c><x:c r=\"I1\" t=\"s\"><x:v>2</x:v></x:c></x:row>"
       "<x:row><x:c><x:v>10</x:v></x:c><x:c t=\"s\"><x:v>99</x:v></x:c></x:row>"  // no r: A2 and B2
       "</x:sheetData>";
@@ -101,7 +103,7 @@ TEST_F(WorkbookTest, ReadsEveryKindOfValueFromAForeignWorkbook) {
   auto book = Workbook::open(path("foreign.xlsx"));
   ASSERT_TRUE(book) << book.error().message;
   const std::pair<const char*, const char*> expected[] = {
-      {"A1", "plain"}, {"B1", "rich text "}, {"C1", "inline"}, {"D1", "3.50"},   {"E1", "TRUE"},
+      {"A1", "plain"}, {"B1", "rich text "}, {"C1", "inline"},  {"D1", "3.50"},       {"E1", "TRUE"},
       {"F1", "7"},     {"G1", "ab"},         {"H1", "#DIV/0!"}, {"I1", "two\nlines"}, {"A2", "10"}};
   for (auto [cell, value] : expected) EXPECT_EQ(text(*book, "S1", cell), value) << cell;
   EXPECT_FALSE(book->cellText("S1", "B2"));  // shared string 99 does not exist
@@ -129,8 +131,8 @@ TEST_F(WorkbookTest, ChangedSheetKeepsUnknownElementsAndSchemaOrder) {
   ASSERT_TRUE(book->save(path("out.xlsx")));
 
   std::string xml = readEntry(path("out.xlsx"), "xl/worksheets/sheet1.xml");
-  const char* order[] = {"<x:sheetPr>", "<x:dimension", "<x:cols>", "<x:sheetData>", "<x:mergeCells",
-                         "<x:dataValidations", "<x:hyperlinks>", "<x:pageMargins"};
+  const char* order[] = {"<x:sheetPr>",   "<x:dimension",       "<x:cols>",       "<x:sheetData>",
+                         "<x:mergeCells", "<x:dataValidations", "<x:hyperlinks>", "<x:pageMargins"};
   for (size_t i = 1; i < std::size(order); ++i) {
     ASSERT_NE(xml.find(order[i]), std::string::npos) << order[i];
     EXPECT_LT(xml.find(order[i - 1]), xml.find(order[i])) << order[i - 1] << " before " << order[i];
@@ -198,16 +200,16 @@ TEST_F(WorkbookTest, StylesAreSharedAndChecked) {
 }
 
 TEST_F(WorkbookTest, DeletingASheetKeepsTheWorkbookConsistent) {
-  std::string workbookExtra =
-      "<x:bookViews><x:workbookView activeTab=\"2\" firstSheet=\"1\"/></x:bookViews>";
+  std::string workbookExtra = "<x:bookViews><x:workbookView activeTab=\"2\" firstSheet=\"1\"/></x:bookViews>";
   auto parts = handMadeWorkbook({"<x:sheetData/>", "<x:sheetData/>", "<x:sheetData/>"}, workbookExtra, "");
   // Defined names come after sheets in the schema.
   std::string& workbookXml = parts[2].second;
-  workbookXml.insert(workbookXml.find("</x:workbook>"),
-                     "<x:definedNames><x:definedName name=\"_xlnm.Print_Area\" localSheetId=\"1\">S2!$A$1</x:definedName>"
-                     "<x:definedName name=\"later\" localSheetId=\"2\">S3!$A$1</x:definedName>"
-                     "<x:definedName name=\"global\">S2!$B$2</x:definedName>"
-                     "<x:definedName name=\"kept\">S1!$B$2</x:definedName></x:definedNames>");
+  workbookXml.insert(
+      workbookXml.find("</x:workbook>"),
+      "<x:definedNames><x:definedName name=\"_xlnm.Print_Area\" localSheetId=\"1\">S2!$A$1</x:definedName>"
+      "<x:definedName name=\"later\" localSheetId=\"2\">S3!$A$1</x:definedName>"
+      "<x:definedName name=\"global\">S2!$B$2</x:definedName>"
+      "<x:definedName name=\"kept\">S1!$B$2</x:definedName></x:definedNames>");
   parts.push_back({"xl/worksheets/_rels/sheet2.xml.rels",
                    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>"});
   writeZip(path("d.xlsx"), parts);
@@ -251,7 +253,8 @@ TEST_F(WorkbookTest, UntouchedEntriesKeepTheirBytes) {
   ASSERT_TRUE(book.addSheet("Two"));
   ASSERT_TRUE(book.addSheet("Three"));
   for (const char* sheet : {"Sheet1", "Two", "Three"}) {
-    for (int row = 1; row <= 50; ++row) ASSERT_TRUE(book.setCellText(sheet, cellName(row % 7, row), "v" + std::to_string(row)));
+    for (int row = 1; row <= 50; ++row)
+      ASSERT_TRUE(book.setCellText(sheet, cellName(row % 7, row), "v" + std::to_string(row)));
   }
   ASSERT_TRUE(book.setHyperlink("Three", "A1", "http://x/"));
   ASSERT_TRUE(book.save(path("first.xlsx")));
@@ -309,12 +312,17 @@ TEST_F(WorkbookTest, RefusesFilesThatAreNotReadableWorkbooks) {
   missingSheet.pop_back();
   writeZip(path("missingsheet.xlsx"), missingSheet);
 
-  const std::pair<const char*, const char*> cases[] = {
-      {"absent.xlsx", "No such file"},          {"text.xlsx", "not a zip archive"}, {".", "Is a directory"},
-      {"empty.xlsx", "not a zip archive"},      {"truncated.xlsx", "not a zip archive"},
-      {"nocontent.xlsx", "[Content_Types].xml is missing"}, {"noworkbook.xlsx", "no workbook part"},
-      {"badxml.xlsx", "malformed XML"},         {"outside.xlsx", "leaves the archive"},
-      {"outsidexl.xlsx", "outside xl/"},        {"missingsheet.xlsx", "sheet1.xml is missing"}};
+  const std::pair<const char*, const char*> cases[] = {{"absent.xlsx", "No such file"},
+                                                       {"text.xlsx", "not a zip archive"},
+                                                       {".", "Is a directory"},
+                                                       {"empty.xlsx", "not a zip archive"},
+                                                       {"truncated.xlsx", "not a zip archive"},
+                                                       {"nocontent.xlsx", "[Content_Types].xml is missing"},
+                                                       {"noworkbook.xlsx", "no workbook part"},
+                                                       {"badxml.xlsx", "malformed XML"},
+                                                       {"outside.xlsx", "leaves the archive"},
+                                                       {"outsidexl.xlsx", "outside xl/"},
+                                                       {"missingsheet.xlsx", "sheet1.xml is missing"}};
   for (auto [file, reason] : cases) {
     auto book = Workbook::open(path(file));
     ASSERT_FALSE(book) << file;

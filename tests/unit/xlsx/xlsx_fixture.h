@@ -71,7 +71,8 @@ inline std::vector<std::pair<std::string, std::string>> handMadeWorkbook(const s
     types += "<Override PartName=\"/xl/worksheets/sheet" + n +
              ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     sheets += "<x:sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    rels +=
+        "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
   }
   types += "</Types>";
   rels += "<Relationship Id=\"rId90\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
@@ -91,9 +92,9 @@ inline std::vector<std::pair<std::string, std::string>> handMadeWorkbook(const s
       {"xl/calcChain.xml", "<calcChain xmlns=\"" + main + "\"><c r=\"A1\" i=\"1\"/></calcChain>"},
   };
   for (size_t i = 1; i <= sheetBodies.size(); ++i) {
-    parts.push_back({"xl/worksheets/sheet" + std::to_string(i) + ".xml",
-                     "<x:worksheet xmlns:x=\"" + main + "\" xmlns:r=\"" + rel + "\">" + sheetBodies[i - 1] +
-                         "</x:worksheet>"});
+    parts.push_back(
+        {"xl/worksheets/sheet" + std::to_string(i) + ".xml",
+         "<x:worksheet xmlns:x=\"" + main + "\" xmlns:r=\"" + rel + "\">" + sheetBodies[i - 1] + "</x:worksheet>"});
   }
   return parts;
 }

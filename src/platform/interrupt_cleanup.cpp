@@ -1,0 +1,126 @@
+#include "platform/interrupt_cleanup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// Everything the handler reads is fixed-size and written with the signals
+// blocked, so the handler never sees a half-made entry.
+constexpr int kSlots = 16;
+constexpr std::size_t kPathSize = 4096;
+char g_paths[kSlots][kPathSize];
+volatile sig_atomic_t g_used[kSlots];
+volatile pid_t g_child = 0;
+bool g_installed = false;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t interruptionSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kSignals) sigaddset(&set, signal);
+  return set;
+}
+
+// Removes a file or a whole tree with system calls only (no allocation), as a
+// signal handler must; symbolic links are removed, never followed.
+void removeTreeAt(int directory, const char* name, int depth) {
+  if (::unlinkat(directory, name, 0) == 0 || (errno != EISDIR && errno != EPERM) || depth > 64) return;
+  const int fd = ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  alignas(8) char buffer[2048];
+  // Entries removed while reading can hide others, so read again until a pass removes nothing.
+  for (bool removed = true; removed;) {
+    removed = false;
+    ::lseek(fd, 0, SEEK_SET);
+    for (;;) {
+      const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (long offset = 0; offset < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+        offset += entry->d_reclen;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        removeTreeAt(fd, entry->d_name, depth + 1);
+        removed = true;
+      }
+    }
+  }
+  ::close(fd);
+  ::unlinkat(directory, name, AT_REMOVEDIR);
+}
+
+extern "C" void onInterruption(int signal) {
+  const int savedErrno = errno;
+  if (g_child > 0) ::kill(g_child, SIGTERM);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (g_used[slot]) removeTreeAt(AT_FDCWD, g_paths[slot], 0);
+  }
+  // The signal is blocked while its handler runs: raised again with the
+  // default action, it ends the process as it would have without us.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+  errno = savedErrno;
+}
+
+void installHandlers() {
+  if (g_installed) return;
+  g_installed = true;
+  for (int signal : kSignals) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = onInterruption;
+    action.sa_mask = interruptionSignals();
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+std::string absolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char directory[kPathSize];
+  return ::getcwd(directory, sizeof directory) ? std::string(directory) + "/" + path : path;
+}
+
+}  // namespace
+
+InterruptRemoval::InterruptRemoval(const std::string& path) {
+  const std::string absolute = absolutePath(path);
+  if (absolute.size() >= kPathSize) return;
+  const sigset_t signals = interruptionSignals();
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+  installHandlers();
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (!g_used[slot]) {
+      std::memcpy(g_paths[slot], absolute.c_str(), absolute.size() + 1);
+      g_used[slot] = 1;
+      m_slot = slot;
+      break;
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+InterruptRemoval::~InterruptRemoval() {
+  if (m_slot >= 0) g_used[m_slot] = 0;
+}
+
+DeferredInterruption::DeferredInterruption() {
+  const sigset_t signals = interruptionSignals();
+  m_active = ::pthread_sigmask(SIG_BLOCK, &signals, &m_previous) == 0;
+}
+
+DeferredInterruption::~DeferredInterruption() {
+  if (m_active) ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+}
+
+void setInterruptibleChild(pid_t child) { g_child = child; }
+
+}  // namespace platform
