@@ -11,7 +11,7 @@ std::string_view firstStanza(std::string_view output);
 // Returns the text before the first blank; empty when the text starts with one.
 std::string_view firstWord(std::string_view text);
 
-// One "Key: value" line of a stanza.
+// Holds one "Key: value" line of a stanza.
 struct FieldLine {
   std::string_view key;
   std::string_view value;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// One source package's record; every field starts empty. The member order is
+// Holds one source package's record; every field starts empty. The member order is
 // the order of the keys and columns in every report form.
 struct sourceInfo {
   std::string SourceName;

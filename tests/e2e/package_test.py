@@ -63,7 +63,9 @@ def buildEnvironment():
     # the package build.
     for name in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL", "MAKEOVERRIDES", "CTEST_PARALLEL_LEVEL"):
         env.pop(name, None)
-    env["DEB_BUILD_OPTIONS"] = "parallel=%d" % min(2, os.cpu_count() or 1)
+    # The unit tests already run in the suite itself (with sanitizers); the
+    # package build skips them here to halve its time on two cores.
+    env["DEB_BUILD_OPTIONS"] = "nocheck parallel=%d" % min(2, os.cpu_count() or 1)
     env["LC_ALL"] = "C.UTF-8"
     return env
 

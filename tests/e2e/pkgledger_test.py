@@ -280,7 +280,7 @@ class InventoryTest(PkgledgerTestCase):
             self.assertEqual(row, ["", "", "[]", "", "", "[]", "[]", "[]", "[]", "[]"])
         self.assertEqual(rows[4][:2], ["baz", "3.2"])
         self.assertEqual(rows[4][6:], ["[]", "[libfoo1]", "[libfoo]", "[Apache-2.0]"])
-        # A licence holding blanks makes the cell ambiguous, as specified.
+        # A licence holding blanks stays whole inside the bracketed cell text.
         self.assertIn("GPL-2+ with OpenSSL exception", rows[0][9])
         self.assertTrue(rows[0][9].startswith("[") and rows[0][9].endswith("]"))
 
