@@ -161,7 +161,7 @@ class BrokenPackageToolTest(FaultTestCase):
                     calls = "\n".join(self.tool_calls())
                     for name in ("alpha", "beta"):
                         self.assertIn(name, calls)
-                        self.assertRegex(proc.stdout, r"(?m)^\[Warning\] .*Fail.*%s" % name)
+                        self.assertRegex(proc.stdout, r"(?m)^(\d+/\d+ )?\[Warning\] .*Fail.*%s" % name)
 
     def test_pkgledger_lookups(self):
         self.write("list", "alpha\nbeta\n")
@@ -196,9 +196,9 @@ class InterruptTest(FaultTestCase):
 
     SIGNALS = (("SIGTERM", signal.SIGTERM, False), ("SIGINT", signal.SIGINT, True))
 
-    def interrupt_when(self, argv, env, ready):
-        """Starts argv, sends each signal once ready() holds, and returns the exit status."""
-        proc = subprocess.Popen([str(a) for a in argv], cwd=self.scratch, env=env, stdin=subprocess.DEVNULL,
+    def interrupt_when(self, argv, env, ready, cwd=None):
+        """Starts argv and returns its process once ready() holds."""
+        proc = subprocess.Popen([str(a) for a in argv], cwd=cwd or self.scratch, env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             waited = 0.0
@@ -208,8 +208,7 @@ class InterruptTest(FaultTestCase):
             self.assertIsNone(proc.poll(), "the program ended before the moment to interrupt it came")
             return proc
         except BaseException:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+            kill_group(proc)
             raise
 
     def finish(self, proc, signum, to_group):
@@ -220,11 +219,7 @@ class InterruptTest(FaultTestCase):
                 os.kill(proc.pid, signum)
             status = proc.wait(timeout=DEADLINE)
         finally:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)  # what the tool stand-ins left running
-            except ProcessLookupError:
-                pass
-            proc.wait()
+            kill_group(proc)  # what the tool stand-ins left running
         self.assertNotEqual(status, 0)
 
     def test_surfscan_tag_file(self):
@@ -234,10 +229,12 @@ class InterruptTest(FaultTestCase):
         env = self.env(SURFSCAN_APT_TOOL=PACKAGE_TOOL, FAULT_TOOL_MODE="source", FAULT_TOOL_TREES=trees)
         for label, signum, to_group in self.SIGNALS:
             with self.subTest(signal=label):
+                workdir = os.path.join(self.scratch, label)  # a workspace of its own
+                os.mkdir(workdir)
                 before = set(glob.glob("/tmp/solvik-abigail*"))
                 proc = self.interrupt_when(
                     [self.surfscan, "-pkgname", "big", "-oldversion", "1.0-1", "-newversion", "1.1-1"], env,
-                    lambda: set(glob.glob("/tmp/solvik-abigail*")) - before)
+                    lambda: set(glob.glob("/tmp/solvik-abigail*")) - before, cwd=workdir)
                 self.finish(proc, signum, to_group)
                 self.assertEqual(set(glob.glob("/tmp/solvik-abigail*")) - before, set())
 
@@ -270,6 +267,14 @@ class InterruptTest(FaultTestCase):
                 proc = self.interrupt_when([self.imgdelta, "a.iso"], env, lambda: os.path.exists(marker))
                 self.finish(proc, signum, to_group)
                 self.assertEqual(sorted(n for n in os.listdir(self.scratch) if n.startswith("tmp")), [])
+
+
+def kill_group(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    proc.wait()
 
 
 def write_large_header(path, size):

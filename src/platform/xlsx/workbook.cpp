@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/xlsx/atomic_write.h"
+#include "platform/file_util.h"
 #include "platform/xlsx/cell_ref.h"
 #include "platform/xlsx/cell_text.h"
 #include "platform/xlsx/content_types.h"
@@ -465,7 +465,7 @@ Result<void> Workbook::save(const std::string& path) { return save(path, 0666); 
 Result<void> Workbook::save(const std::string& path, unsigned newFileMode) {
   auto archive = m_impl->serializeArchive();
   if (!archive) return fail("save " + path + ": " + archive.error().message);
-  return writeFileReplacing(path, *archive, mode_t(newFileMode));
+  return writeFileAtomically(path, *archive, mode_t(newFileMode));
 }
 
 }  // namespace platform::xlsx
