@@ -2,6 +2,7 @@
 
 #include "pkgledger/field_lines.h"
 #include "pkgledger/tool_error.h"
+#include "platform/go_quote.h"
 #include "platform/debian_syntax.h"
 #include "platform/logger.h"
 #include "platform/process_runner.h"
@@ -12,7 +13,7 @@ platform::Result<std::string> runShow(const std::string& name, bool source) {
   // Names come from list files and from tool output; only a valid name may
   // become an argument, so "-x" or "a b" can never read as an option or two.
   if (!platform::isDebianPackageName(name, true)) {
-    return platform::fail("not a valid package name: " + quotedText(name));
+    return platform::fail("not a valid package name: " + platform::goQuote(name));
   }
   platform::ProcessRequest request;
   request.argv = {"apt-cache", source ? "showsrc" : "show", name};

@@ -9,6 +9,7 @@
 
 #include "pkgledger/license_lines.h"
 #include "pkgledger/tool_error.h"
+#include "platform/go_quote.h"
 #include "platform/debian_syntax.h"
 #include "platform/file_util.h"
 #include "platform/interrupt_cleanup.h"
@@ -46,10 +47,10 @@ void removeTree(const std::string& path) {
 platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name, const std::string& version) {
   // Both come from the package tool's output and become an argument and a path.
   if (!platform::isDebianPackageName(name)) {
-    return platform::fail("not a valid package name: " + quotedText(name));
+    return platform::fail("not a valid package name: " + platform::goQuote(name));
   }
   if (!platform::isDebianVersion(version)) {
-    return platform::fail("not a valid version: " + quotedText(version));
+    return platform::fail("not a valid version: " + platform::goQuote(version));
   }
   const std::string dir = licenseWorkingDirectory(name, version);
   removeTree(dir);  // a stale directory left by a failed fetch

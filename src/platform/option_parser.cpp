@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/utf8.h"
+#include "platform/go_quote.h"
 
 namespace platform {
 namespace {
@@ -17,62 +17,6 @@ std::optional<bool> parseTruth(const std::string& word) {
     return false;
   }
   return std::nullopt;
-}
-
-// Quotes text as Go's %q does for the texts a command line carries.
-std::string goQuote(const std::string& text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      std::size_t length = utf8SequenceLength(text, i);
-      if (length > 0) {
-        out.append(text, i, length);
-        i += length;
-        continue;
-      }
-    }
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\a':
-      out += "\\a";
-      break;
-    case '\b':
-      out += "\\b";
-      break;
-    case '\f':
-      out += "\\f";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    case '\v':
-      out += "\\v";
-      break;
-    default:
-      if (c < 0x20 || c >= 0x7F) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        out += hex;
-      } else {
-        out.push_back(static_cast<char>(c));
-      }
-    }
-    ++i;
-  }
-  out.push_back('"');
-  return out;
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {

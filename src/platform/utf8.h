@@ -41,4 +41,44 @@ inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// Decodes the well-formed UTF-8 sequence at text[at] into codePoint and returns
+// its length, or 0 (codePoint untouched) when the bytes there are not one.
+inline std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& codePoint) {
+  const std::size_t length = utf8SequenceLength(text, at);
+  if (length == 0) {
+    return 0;
+  }
+  static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t value = static_cast<unsigned char>(text[at]) & kLeadMask[length];
+  for (std::size_t k = 1; k < length; ++k) {
+    value = (value << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+  }
+  codePoint = value;
+  return length;
+}
+
+// Tells whether the code point is white space as Unicode (and Go) count it:
+// blanks, tabs, line breaks and the other space separators.
+inline bool isUnicodeSpace(char32_t c) {
+  switch (c) {
+  case '\t':
+  case '\n':
+  case '\v':
+  case '\f':
+  case '\r':
+  case ' ':
+  case 0x85:
+  case 0xA0:
+  case 0x1680:
+  case 0x2028:
+  case 0x2029:
+  case 0x202F:
+  case 0x205F:
+  case 0x3000:
+    return true;
+  default:
+    return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "surfscan/api_compare.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "platform/logger.h"
 #include "surfscan/export_headers.h"
 #include "surfscan/go_strings.h"
@@ -34,6 +37,28 @@ void addUnmatchedFile(ApiChangeMap& changes, const File_Info& file, Change chang
              record.Name + " [" + formatList(record.Fields) + "]");
   }
   aggregatesChanged = aggregatesChanged || !file.Records.empty();
+}
+
+// Indexes items by name, keeping the first of equal names as the linear
+// searches (findFunFromOld, findStructFromOld) would find it; empty names match
+// nothing. A header with tens of thousands of functions then compares in
+// linear rather than quadratic time.
+template <typename Item, typename Name>
+std::unordered_map<std::string_view, const Item*> indexByName(const std::vector<Item>& items, Name name) {
+  std::unordered_map<std::string_view, const Item*> index;
+  index.reserve(items.size());
+  for (const Item& item : items) {
+    if (!name(item).empty()) {
+      index.try_emplace(name(item), &item);
+    }
+  }
+  return index;
+}
+
+template <typename Item>
+const Item* lookUp(const std::unordered_map<std::string_view, const Item*>& index, const std::string& name) {
+  const auto found = index.find(name);
+  return found == index.end() ? nullptr : found->second;
 }
 
 }  // namespace
@@ -123,16 +148,19 @@ bool compareFileFun(ApiChangeMap& changes, const File_Info& oldFile, const File_
     return false;
   }
   const std::string& path = newFile.FilePath;
+  const auto uniqueName = [](const Function& function) -> const std::string& { return function.Uniquefunname; };
+  const auto oldIndex = indexByName(oldFile.Functions, uniqueName);
+  const auto newIndex = indexByName(newFile.Functions, uniqueName);
   std::vector<const Function*> deleted;
   for (const Function& function : oldFile.Functions) {
-    if (findFunFromOld(function.Uniquefunname, newFile.Functions) == nullptr) {
+    if (lookUp(newIndex, function.Uniquefunname) == nullptr) {
       deleted.push_back(&function);
     }
   }
   std::vector<Compare_Function> pairs;
   std::vector<const Function*> added;
   for (const Function& function : newFile.Functions) {
-    if (const Function* old = findFunFromOld(function.Uniquefunname, oldFile.Functions)) {
+    if (const Function* old = lookUp(oldIndex, function.Uniquefunname)) {
       pairs.push_back(Compare_Function{*old, function});
     } else {
       added.push_back(&function);
@@ -170,16 +198,19 @@ bool compareFileStruct(ApiChangeMap& changes, const File_Info& oldFile, const Fi
     return false;
   }
   const std::string& path = newFile.FilePath;
+  const auto recordName = [](const Record& record) -> const std::string& { return record.Name; };
+  const auto oldIndex = indexByName(oldFile.Records, recordName);
+  const auto newIndex = indexByName(newFile.Records, recordName);
   std::vector<const Record*> deleted;
   for (const Record& record : oldFile.Records) {
-    if (findStructFromOld(record.Name, newFile.Records) == nullptr) {
+    if (lookUp(newIndex, record.Name) == nullptr) {
       deleted.push_back(&record);
     }
   }
   std::vector<Compare_Struct> pairs;
   std::vector<const Record*> added;
   for (const Record& record : newFile.Records) {
-    if (const Record* old = findStructFromOld(record.Name, oldFile.Records)) {
+    if (const Record* old = lookUp(oldIndex, record.Name)) {
       pairs.push_back(Compare_Struct{record.Name, old->Fields, record.Fields});
     } else {
       added.push_back(&record);

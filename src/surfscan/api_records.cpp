@@ -1,5 +1,8 @@
 #include "surfscan/api_records.h"
 
+#include <iterator>
+#include <unordered_map>
+
 #include "surfscan/go_strings.h"
 
 namespace {
@@ -9,12 +12,27 @@ bool contains(const std::string& text, std::string_view part) { return text.find
 bool endsWith(const std::string& text, char last) { return !text.empty() && text.back() == last; }
 
 // The parameter list without its parentheses; a signature too short to hold
-// both gives no arguments rather than a read out of range.
+// both gives no arguments rather than a read out of range. C++ methods carry
+// qualifiers behind the list ("() const"): they are no part of the arguments.
 std::string argsOf(const CTagsStruct& tag) {
   if (tag.Signature.size() < 2) {
     return "";
   }
-  return tag.Signature.substr(1, tag.Signature.size() - 2);
+  const std::size_t close = tag.Signature.rfind(')');
+  if (tag.Signature.front() != '(' || close == std::string::npos || close == 0) {
+    return tag.Signature.substr(1, tag.Signature.size() - 2);
+  }
+  return tag.Signature.substr(1, close - 1);
+}
+
+// The qualifiers behind a C++ method's parameter list (" const", " noexcept"),
+// kept in the unique name so that a method that gains or loses one changes.
+std::string qualifiersOf(const CTagsStruct& tag) {
+  const std::size_t close = tag.Signature.rfind(')');
+  if (tag.Signature.size() < 2 || tag.Signature.front() != '(' || close == std::string::npos) {
+    return "";
+  }
+  return tag.Signature.substr(close + 1);
 }
 
 // "typename:int" gives "int"; "typename:std::string" gives "std".
@@ -59,7 +77,7 @@ Function handleFunction(const CTagsStruct& tag, PolicyType language) {
   const std::string decl = declOf(tag);
   if (contains(tag.Name, "__anon") && language == PolicyCHeader) {
     const std::string head = trimSpace(decl.substr(0, decl.find('{')));
-    function.Uniquefunname = function.Returntype + " " + head + "(" + function.Args + ")";
+    function.Uniquefunname = function.Returntype + " " + head + "(" + function.Args + ")" + qualifiersOf(tag);
     function.Funname = function.Uniquefunname;
     return function;
   }
@@ -70,7 +88,7 @@ Function handleFunction(const CTagsStruct& tag, PolicyType language) {
   } else if (endsWith(trimmedDecl, ')')) {
     function.Uniquefunname = decl;
   } else if (language == PolicyCHeader) {
-    function.Uniquefunname = function.Returntype + " " + tag.Name + "(" + function.Args + ")";
+    function.Uniquefunname = function.Returntype + " " + tag.Name + "(" + function.Args + ")" + qualifiersOf(tag);
   } else if (language == PolicyGo) {
     function.Uniquefunname = "func " + tag.Name + "(" + function.Args + ")" + function.Returntype;
   }
@@ -183,6 +201,22 @@ std::pair<std::vector<Function>, std::vector<Record>> analyzeCtagsStruct(const s
                                                                          PolicyType language) {
   std::vector<Function> functions;
   std::vector<Record> records;
+  // Each handler adds at most one field to one record. Run on an empty list, it
+  // tells which; the index then finds the record at once, where searching the
+  // list for every tag made a header with many aggregates take quadratic time.
+  std::unordered_map<std::string, std::size_t> recordIndex;
+  const auto merge = [&](std::vector<Record> added) {
+    for (Record& record : added) {
+      const auto [found, inserted] = recordIndex.try_emplace(record.Name, records.size());
+      if (inserted) {
+        records.push_back(std::move(record));
+      } else {
+        auto& fields = records[found->second].Fields;
+        fields.insert(fields.end(), std::make_move_iterator(record.Fields.begin()),
+                      std::make_move_iterator(record.Fields.end()));
+      }
+    }
+  };
   for (const CTagsStruct& tag : tags) {
     const std::string& kind = tag.Kind;
     if (kind == "function" || kind == "func") {
@@ -193,22 +227,22 @@ std::pair<std::vector<Function>, std::vector<Record>> analyzeCtagsStruct(const s
       if (!tag.Signature.empty()) {
         functions.push_back(handleFunction(tag, language));
       } else {
-        records = handleProperty(tag, std::move(records));
+        merge(handleProperty(tag, {}));
       }
     } else if (kind == "enumerator") {
-      records = handleEnumerator(tag, std::move(records));
+      merge(handleEnumerator(tag, {}));
     } else if (kind == "member") {
-      records = handleMember(tag, std::move(records), language);
+      merge(handleMember(tag, {}, language));
     } else if (kind == "const" && language == PolicyGo) {
-      records = handleConst(tag, std::move(records));
+      merge(handleConst(tag, {}));
     } else if (kind == "interface" && language == PolicyGo) {
-      records = handleInterface(tag, std::move(records));
+      merge(handleInterface(tag, {}));
     } else if (kind == "var" && language == PolicyGo) {
-      records = handleVar(tag, std::move(records));
+      merge(handleVar(tag, {}));
     } else if (kind == "macro" && (language == PolicyCSource || language == PolicyCHeader)) {
-      records = addRecordArr(std::move(records), "macro", tag.Name + tag.Signature);
+      merge({Record{"macro", {tag.Name + tag.Signature}}});
     } else if (kind == "namespace") {
-      records = addRecordArr(std::move(records), "namespace", tag.Name + tag.Signature);
+      merge({Record{"namespace", {tag.Name + tag.Signature}}});
     }
   }
   return {std::move(functions), std::move(records)};

@@ -4,10 +4,6 @@
 #include <string_view>
 #include <vector>
 
-// Tells whether the code point is white space: blanks, tabs, line breaks and
-// the other Unicode space characters.
-bool isUnicodeSpace(char32_t codePoint);
-
 // Returns text without white space (ASCII and Unicode spaces) at either end.
 std::string trimSpace(std::string_view text);
 
@@ -21,7 +17,3 @@ std::string formatList(const std::vector<std::string>& items);
 // Formats a list as "[\"a\" \"b\"]": each item double-quoted with backslash
 // escapes for quotes, backslashes and non-printable characters.
 std::string formatQuotedList(const std::vector<std::string>& items);
-
-// Quotes one text in double quotes with backslash escapes (\" \\ \n \t \xNN,
-// \uNNNN for non-printable code points; invalid UTF-8 bytes as \xNN).
-std::string quoteString(std::string_view text);

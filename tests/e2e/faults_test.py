@@ -1,6 +1,6 @@
-"""Fault tests: the real binaries under failed writes, broken package tools,
-interruptions and large inputs. Whatever failed must be said clearly, and
-nothing written earlier may be lost or left behind."""
+"""Fault tests: the real binaries under failed writes, broken package tools
+and interruptions (large inputs are in faults_large_test.py). Whatever failed
+must be said clearly, and nothing written earlier may be lost or left behind."""
 
 import glob
 import json
@@ -23,23 +23,20 @@ CHECK_WORKBOOK = "api检查报告.xlsx"
 DEADLINE = 600
 
 
-def limits(file_size=None, address_space=None):
-    """Returns a preexec function setting the limits, as `ulimit -f` and
-    `ulimit -v` would; SIGXFSZ keeps its default action (subprocess restores it)."""
+def limits(file_size):
+    """Returns a preexec function setting the file-size limit as `ulimit -f`
+    would; SIGXFSZ keeps its default action (subprocess restores it)."""
     def apply():
-        if file_size is not None:
-            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
-        if address_space is not None:
-            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
     return apply
 
 
 class FaultTestCase(ScratchTestCase):
     def setUp(self):
         super().setUp()
-        self.surfscan = os.environ["KIT_SURFSCAN"]
-        self.pkgledger = os.environ["KIT_PKGLEDGER"]
-        self.imgdelta = os.environ["KIT_IMGDELTA"]
+        self.surfscan = os.environ.get("KIT_SURFSCAN", "")
+        self.pkgledger = os.environ.get("KIT_PKGLEDGER", "")
+        self.imgdelta = os.environ.get("KIT_IMGDELTA", "")
         self.tool_log = os.path.join(self.scratch, "tool.log")
 
     def spawn(self, argv, env=None, preexec=None, stdin=subprocess.DEVNULL, cwd=None):
@@ -106,7 +103,7 @@ class FailedSaveTest(FaultTestCase):
                 self.assertEqual(proc.returncode, 0, proc.stderr)
                 earlier = self.read_bytes(name)
                 proc = self.spawn([self.pkgledger, "-filename", "big", "-output", output],
-                                  preexec=limits(file_size=self.LIMIT))
+                                  preexec=limits(self.LIMIT))
                 self.assertSaveFailed(proc, name, earlier, stream)
 
     def test_image_workbook(self):
@@ -116,7 +113,7 @@ class FailedSaveTest(FaultTestCase):
         proc = self.spawn([self.imgdelta, "small.iso", "small.iso", "xlsx"])
         self.assertEqual(proc.returncode, 0, proc.stdout)
         earlier = self.read_bytes(IMAGE_WORKBOOK)
-        proc = self.spawn([self.imgdelta, "small.iso", "big.iso", "xlsx"], preexec=limits(file_size=self.LIMIT))
+        proc = self.spawn([self.imgdelta, "small.iso", "big.iso", "xlsx"], preexec=limits(self.LIMIT))
         self.assertSaveFailed(proc, IMAGE_WORKBOOK, earlier, "stdout")
         self.assertIn("save %s failed. e: " % IMAGE_WORKBOOK, proc.stdout)
 
@@ -130,7 +127,7 @@ class FailedSaveTest(FaultTestCase):
             self.write("report/api/package-%d.txt" % i,
                        "package-%d 1.0-1 --> 1.1-1\n[Add_fun] : f%d\n[Del_fun] : g%d\n" % (i, i, i))
         proc = self.spawn([self.surfscan, "-xlsx", "https://reports.example.org/"],
-                          preexec=limits(file_size=self.LIMIT))
+                          preexec=limits(self.LIMIT))
         self.assertSaveFailed(proc, CHECK_WORKBOOK, earlier, "stdout")
         self.assertIn("[Error] ", proc.stdout)
 
@@ -197,12 +194,13 @@ class InterruptTest(FaultTestCase):
     SIGNALS = (("SIGTERM", signal.SIGTERM, False), ("SIGINT", signal.SIGINT, True))
 
     def interrupt_when(self, argv, env, ready, cwd=None):
-        """Starts argv and returns its process once ready() holds."""
+        """Starts argv and returns its process once ready(process) holds."""
         proc = subprocess.Popen([str(a) for a in argv], cwd=cwd or self.scratch, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+                                preexec_fn=default_interrupt_actions)
         try:
             waited = 0.0
-            while not ready() and proc.poll() is None and waited < DEADLINE:
+            while not ready(proc) and proc.poll() is None and waited < DEADLINE:
                 time.sleep(0.01)
                 waited += 0.01
             self.assertIsNone(proc.poll(), "the program ended before the moment to interrupt it came")
@@ -225,18 +223,26 @@ class InterruptTest(FaultTestCase):
     def test_surfscan_tag_file(self):
         trees = os.path.join(self.scratch, "trees")
         for version in ("1.0", "1.1"):
-            write_large_header(os.path.join(trees, "big-%s" % version, "include", "big.h"), 2 * 1024 * 1024)
+            write_source_tree(trees, "big", version, 2 * 1024 * 1024)
         env = self.env(SURFSCAN_APT_TOOL=PACKAGE_TOOL, FAULT_TOOL_MODE="source", FAULT_TOOL_TREES=trees)
         for label, signum, to_group in self.SIGNALS:
             with self.subTest(signal=label):
                 workdir = os.path.join(self.scratch, label)  # a workspace of its own
                 os.mkdir(workdir)
-                before = set(glob.glob("/tmp/solvik-abigail*"))
+                # Other suites' runs may have tag files in /tmp at the same time:
+                # this run's is the one its tag generator was told to write. The
+                # moment comes once the generator has written it and the program
+                # is reading it.
+                tag_files = set()
+                def reading(proc):
+                    running = running_tag_files(proc.pid)
+                    tag_files.update(running)
+                    return not running and any(os.path.exists(path) for path in tag_files)
                 proc = self.interrupt_when(
                     [self.surfscan, "-pkgname", "big", "-oldversion", "1.0-1", "-newversion", "1.1-1"], env,
-                    lambda: set(glob.glob("/tmp/solvik-abigail*")) - before, cwd=workdir)
+                    reading, cwd=workdir)
                 self.finish(proc, signum, to_group)
-                self.assertEqual(set(glob.glob("/tmp/solvik-abigail*")) - before, set())
+                self.assertEqual([path for path in tag_files if os.path.exists(path)], [])
 
     def test_pkgledger_licence_directory(self):
         self.write("list", "alpha\n")
@@ -245,7 +251,7 @@ class InterruptTest(FaultTestCase):
             with self.subTest(signal=label):
                 os.path.exists(self.tool_log) and os.remove(self.tool_log)
                 proc = self.interrupt_when([self.pkgledger, "-filename", "list"], env,
-                                           lambda: "ready" in self.tool_calls())
+                                           lambda proc: "ready" in self.tool_calls())
                 self.finish(proc, signum, to_group)
                 self.assertEqual(glob.glob(os.path.join(self.scratch, "getLicenses_*")), [])
 
@@ -264,9 +270,34 @@ class InterruptTest(FaultTestCase):
         for label, signum, to_group in self.SIGNALS:
             with self.subTest(signal=label):
                 os.path.exists(marker) and os.remove(marker)
-                proc = self.interrupt_when([self.imgdelta, "a.iso"], env, lambda: os.path.exists(marker))
+                proc = self.interrupt_when([self.imgdelta, "a.iso"], env, lambda proc: os.path.exists(marker))
                 self.finish(proc, signum, to_group)
                 self.assertEqual(sorted(n for n in os.listdir(self.scratch) if n.startswith("tmp")), [])
+
+
+def running_tag_files(pid):
+    """Returns the tag files ("-f PATH") that the running children of pid write."""
+    paths = []
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            children = f.read().split()
+    except OSError:
+        return paths
+    for child in children:
+        try:
+            with open("/proc/%s/cmdline" % child, "rb") as f:
+                argv = f.read().split(b"\0")
+        except OSError:
+            continue
+        paths += [arg[3:].decode() for arg in argv if arg.startswith(b"-f /tmp/solvik-abigail")]
+    return paths
+
+
+def default_interrupt_actions():
+    # A test run started in the background inherits SIGINT ignored; the
+    # program must meet it as a terminal's Ctrl-C would come.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
 
 
 def kill_group(proc):
@@ -277,49 +308,16 @@ def kill_group(proc):
     proc.wait()
 
 
-def write_large_header(path, size):
-    """Writes a C header of about size bytes: many prototypes and structures."""
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
+def write_source_tree(trees, name, version, header_size):
+    """Writes the unpacked source tree NAME-VERSION that the tool stand-in
+    fetches: a debian/ directory and one C header of about header_size bytes,
+    many prototypes and structures."""
+    tree = os.path.join(trees, "%s-%s" % (name, version))
+    os.makedirs(os.path.join(tree, "debian"))
+    os.makedirs(os.path.join(tree, "include"))
+    with open(os.path.join(tree, "include", name + ".h"), "w") as f:
         i = 0
-        while f.tell() < size:
+        while f.tell() < header_size:
             f.write("int big_function_%d(const char *name, unsigned long count, double factor);\n"
                     "struct big_struct_%d { int first; long second; char name[16]; };\n" % (i, i))
             i += 1
-
-
-class LargeInputTest(FaultTestCase):
-    """Large inputs complete under an address-space limit far below what
-    holding them many times over would need."""
-
-    MEMORY = 1024 * 1024 * 1024
-
-    def test_change_list_of_100000_lines(self):
-        # Names that are not package names reach no tool: each is a failed check.
-        lines = "".join("Upgrade Pkg_%d 1.0-1 -> 1.1-1\n" % i for i in range(100000))
-        self.write("changes", lines)
-        proc = self.spawn([self.surfscan, "-mode", "abi", "-filename", "changes"],
-                          preexec=limits(address_space=self.MEMORY))
-        self.assertEqual(proc.returncode, 1, proc.stderr[-2000:])
-        self.assertIn("Pkg_99999", proc.stdout)
-
-    def test_header_of_10_megabytes(self):
-        trees = os.path.join(self.scratch, "trees")
-        for version in ("1.0", "1.1"):
-            write_large_header(os.path.join(trees, "big-%s" % version, "include", "big.h"), 10 * 1024 * 1024)
-        proc = self.spawn([self.surfscan, "-pkgname", "big", "-oldversion", "1.0-1", "-newversion", "1.1-1"],
-                          env=self.env(SURFSCAN_APT_TOOL=PACKAGE_TOOL, FAULT_TOOL_MODE="source",
-                                       FAULT_TOOL_TREES=trees),
-                          preexec=limits(address_space=2 * self.MEMORY))
-        self.assertIn("There is no change: big 1.0-1 --> 1.1-1", proc.stdout, proc.stdout[-2000:])
-        with open(os.path.join(self.scratch, "sources", "new", "big-1.1", "debian", "api.json")) as f:
-            [line] = f.read().splitlines()
-        document = json.loads(line)
-        self.assertGreater(len(document["Functions"]), 50000)
-
-    def test_image_manifest_of_50000_packages(self):
-        packages = [("package-%d" % i, "1.%d-1" % i) for i in range(50000)]
-        images.build_image(os.path.join(self.scratch, "a.iso"), packages=packages)
-        proc = self.spawn([self.imgdelta, "a.iso"], preexec=limits(address_space=self.MEMORY))
-        self.assertEqual(proc.returncode, 0, proc.stdout[-2000:])
-        self.assertEqual(len([l for l in proc.stdout.splitlines() if "package-" in l]), 50000)

@@ -13,6 +13,7 @@ import re
 import shutil
 import subprocess
 import sys
+import unicodedata
 import unittest
 
 SOURCE_DIR = os.environ.get("KIT_SOURCE_DIR") or os.path.abspath(
@@ -22,8 +23,9 @@ SCRATCH = os.path.abspath(os.environ.get("KIT_SCRATCH_ROOT") or os.path.join(
 
 PROGRAMS = ("surfscan", "pkgledger", "imgdelta")
 
-# Every outside program the kit runs, by the package that ships it.
-OUTSIDE_TOOL_PACKAGES = ("apt", "dpkg", "universal-ctags", "binutils", "abigail-tools",
+# Every outside program the kit runs, by the package that ships it
+# (dpkg-dev: apt source unpacks with dpkg-source).
+OUTSIDE_TOOL_PACKAGES = ("apt", "dpkg", "dpkg-dev", "universal-ctags", "binutils", "abigail-tools",
                          "findutils", "genisoimage", "sudo", "mount")
 
 # Never copied into the package build: build trees, demo output, VCS data.
@@ -70,6 +72,11 @@ def buildEnvironment():
     return env
 
 
+def displayWidth(line):
+    """Counts the terminal columns of a line: wide (CJK) characters take two."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
+
+
 class PackageTest(unittest.TestCase):
     deb = None
     root = None
@@ -99,6 +106,9 @@ class PackageTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        # The build tree is large and the package, its unpacked root and the
+        # build log say what went wrong; a failed build (setUpClass) keeps it.
+        shutil.rmtree(os.path.join(SCRATCH, "release-kit"), ignore_errors=True)
         print("\npackage scratch: %s" % SCRATCH, file=sys.stderr)
 
     def installed(self, path):
@@ -169,13 +179,13 @@ class PackageTest(unittest.TestCase):
                 self.assertEqual(result.stderr, "")
                 text = re.sub(r".\x08", "", result.stdout)
                 for line in text.splitlines():
-                    self.assertLessEqual(len(line), 80, line)
+                    self.assertLessEqual(displayWidth(line), 80, line)
                 for needle in expected[program]:
                     self.assertIn(needle, text)
 
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
     def test_lintian_finds_no_errors(self):
-        result = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True,
+        result = subprocess.run(["lintian", "--tag-display-limit", "0", self.deb], capture_output=True,
                                 encoding="utf-8", stdin=subprocess.DEVNULL)
         errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
         self.assertEqual(errors, [], result.stdout)

@@ -40,9 +40,9 @@ USAGE = (
 LIBFOO_CHANGES = {
     "include/foo/cxx.h": [
         "[Add_fun] : int checksum(const char * data,int length)",
-        "[Add_fun] : bool foo::Engine::running() cons)",
+        "[Add_fun] : bool foo::Engine::running() const",
         "[Add_fun] : int foo::detail::checksum(const char * data,int length)",
-        "[Add_fun] : bool running() cons)",
+        "[Add_fun] : bool running() const",
         "[Chg_struct] : <namespace> below\n\t\tadd [detail]\n\t\tadd [foo::detail]",
     ],
     "include/foo/foo.h": [
