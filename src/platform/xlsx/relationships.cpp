@@ -49,8 +49,10 @@ std::vector<Relationship> Relationships::list() const {
 }
 
 Relationship Relationships::findByType(const std::string& type) const {
+  // One without an Id cannot be referenced: taking it would hide a usable one
+  // of the same type, and a part added in its place would never be found again.
   for (const Relationship& relationship : list()) {
-    if (relationship.type == type) return relationship;
+    if (relationship.type == type && !relationship.id.empty()) return relationship;
   }
   return {};
 }

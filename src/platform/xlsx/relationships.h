@@ -41,7 +41,7 @@ public:
 
   // Returns every relationship in document order.
   std::vector<Relationship> list() const;
-  // Returns the first relationship of a type (empty id when none).
+  // Returns the first relationship of a type that has an id (empty id when none).
   Relationship findByType(const std::string& type) const;
   // Returns the relationship of an id (empty id when none).
   Relationship findById(const std::string& id) const;
