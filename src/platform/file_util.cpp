@@ -61,18 +61,8 @@ mode_t targetMode(const std::string& path, mode_t mode) {
 
 Result<void> writeAll(int fd, const std::string& content, const std::string& path) {
   FileSizeSignalGuard guard;
-  const char* data = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return failWith("write", path, errno);
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+  if (!writeToDescriptor(fd, content)) {
+    return failWith("write", path, errno);
   }
   return {};
 }
@@ -97,6 +87,20 @@ Result<void> commitDescriptor(UniqueFd fd, const std::string& temporaryPath, con
 }
 
 }  // namespace
+
+bool writeToDescriptor(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 
 Result<std::string> readWholeFile(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

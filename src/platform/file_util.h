@@ -1,11 +1,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 #include "platform/result.h"
 
 namespace platform {
+
+// Writes all of text to fd, retrying after interruptions; false (errno set) on error.
+bool writeToDescriptor(int fd, std::string_view text);
 
 // Reads a whole file; the error names the path and the system's reason.
 Result<std::string> readWholeFile(const std::string& path);

@@ -9,27 +9,13 @@
 #include "platform/json_decoder.h"
 #include "platform/json_encoder.h"
 #include "platform/logger.h"
+#include "platform/file_util.h"
 #include "platform/unique_fd.h"
 #include "surfscan/system_reason.h"
 
 namespace {
 
 using nlohmann::json;
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // A member of the wrong type leaves the target untouched, as a lenient decoder does.
 void readString(const json& object, std::string_view name, std::string& target) {
@@ -139,8 +125,8 @@ void writeJson(const std::vector<std::string>& lines, const std::string& path) {
     std::exit(1);
   }
   for (const std::string& line : lines) {
-    if (writeAll(fd.get(), line)) {
-      writeAll(fd.get(), "\n");
+    if (platform::writeToDescriptor(fd.get(), line)) {
+      platform::writeToDescriptor(fd.get(), "\n");
     }
   }
 }

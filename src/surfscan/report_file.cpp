@@ -5,27 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_util.h"
 #include "platform/unique_fd.h"
 #include "surfscan/console_log.h"
-
-namespace {
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-}  // namespace
 
 void writeString(const std::string& path, const std::string& text) {
   const std::string writeWarning = "Write " + text + " to " + path + " Fail.";
@@ -35,7 +17,7 @@ void writeString(const std::string& path, const std::string& text) {
     Log(writeWarning, kLogWarning);
     return;
   }
-  if (!writeAll(fd.get(), text)) {
+  if (!platform::writeToDescriptor(fd.get(), text)) {
     Log(writeWarning, kLogWarning);
   }
 }
