@@ -3,22 +3,9 @@
 #include <unordered_set>
 
 #include "pkgledger/field_lines.h"
+#include "platform/text.h"
 
 namespace {
-
-std::vector<std::string_view> splitAt(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, end - start));
-    start = end + separator.size();
-  }
-}
 
 void appendFirstWordUnlessBlank(std::vector<std::string>& names, std::string_view item) {
   if (item != " ") {
@@ -33,9 +20,9 @@ std::vector<std::string> dataSplit(std::string_view value) {
     return {std::string(firstWord(value))};
   }
   std::vector<std::string> names;
-  for (const std::string_view item : splitAt(value, ", ")) {
-    if (item.find("| ") != std::string_view::npos) {
-      for (const std::string_view alternative : splitAt(item, "| ")) {
+  for (const std::string& item : platform::splitAt(value, ", ")) {
+    if (item.find("| ") != std::string::npos) {
+      for (const std::string& alternative : platform::splitAt(item, "| ")) {
         appendFirstWordUnlessBlank(names, alternative);
       }
     } else {

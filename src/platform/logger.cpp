@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
+
+#include "platform/file_util.h"
 
 namespace platform {
 
@@ -23,20 +24,7 @@ std::string formatLogLine(std::string_view message) {
 
 void logLine(std::string_view message) {
   // One write per line, so lines of concurrent writers never interleave mid-line.
-  std::string line = formatLogLine(message);
-  const char* data = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    ssize_t written = ::write(STDERR_FILENO, data, left);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  writeToDescriptor(STDERR_FILENO, formatLogLine(message));
 }
 
 }  // namespace platform

@@ -3,11 +3,18 @@
 namespace platform {
 
 std::vector<std::string> splitAt(std::string_view text, char separator) {
+  return splitAt(text, std::string_view(&separator, 1));
+}
+
+std::vector<std::string> splitAt(std::string_view text, std::string_view separator) {
+  if (separator.empty()) {
+    return {std::string(text)};
+  }
   std::vector<std::string> pieces;
   std::size_t start = 0;
   for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
     pieces.emplace_back(text.substr(start, at - start));
-    start = at + 1;
+    start = at + separator.size();
   }
   pieces.emplace_back(text.substr(start));
   return pieces;

@@ -10,6 +10,10 @@ namespace platform {
 // included, so "" gives one empty piece and "a," gives "a" and "".
 std::vector<std::string> splitAt(std::string_view text, char separator);
 
+// Splits text at every occurrence of separator, as above; an empty separator
+// gives text whole.
+std::vector<std::string> splitAt(std::string_view text, std::string_view separator);
+
 // What splitLines does with the piece after the last line feed.
 enum class LastPiece {
   Keep,              // always kept, even empty: "a\n" gives "a" and ""

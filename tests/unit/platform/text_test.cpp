@@ -36,6 +36,8 @@ TEST(Text, SplitsAtEverySeparatorKeepingEmptyPieces) {
   EXPECT_EQ(splitAt("Upgrade  a 1", ' '), (Lines{"Upgrade", "", "a", "1"}));
   EXPECT_EQ(splitAt(",", ','), (Lines{"", ""}));
   EXPECT_EQ(splitAt("a\nb", ' '), (Lines{"a\nb"}));
+  EXPECT_EQ(splitAt("a, b | c,, d, ", ", "), (Lines{"a", "b | c,", "d", ""}));
+  EXPECT_EQ(splitAt("a, b", ""), (Lines{"a, b"}));
 }
 
 TEST(Text, TrimsOnlyBlanks) {
