@@ -10,7 +10,6 @@
 #include "surfscan/export_headers.h"
 #include "surfscan/go_strings.h"
 #include "surfscan/report_file.h"
-#include "surfscan/run_status.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
 
@@ -28,10 +27,10 @@ std::string trimBlanks(const std::string& text) {
 
 std::string reportPath(const std::string& file) { return workSpaceDir("report") + "/" + file; }
 
-void failCheck(const std::string& consoleText, const std::string& reportFile, const std::string& reportText) {
+Verdict failCheck(const std::string& consoleText, const std::string& reportFile, const std::string& reportText) {
   Log(consoleText, kLogWarning);
   writeString(reportPath(reportFile), reportText + "\n");
-  markRunFailed();
+  return Verdict::Failed;
 }
 
 std::vector<std::string> listPackageHeaders(const std::string& packageFile) {
@@ -156,8 +155,11 @@ std::string formatApiChanges(const ApiChangeMap& changes) {
   return text;
 }
 
-void surfscan_sou_main(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
-  initWorkSpace(workSpace());
+Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& oldVersion,
+                                   const std::string& newVersion) {
+  if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
+    return tl::unexpected(made.error());
+  }
   const std::string label = checkLabel(name, oldVersion, newVersion);
   const std::string& oldDir = workSpaceDir("sourceOld");
   const std::string& newDir = workSpaceDir("sourceNew");
@@ -165,17 +167,21 @@ void surfscan_sou_main(const std::string& name, const std::string& oldVersion, c
   const bool oldFetched = downloadSource(oldDir, name, oldVersion).has_value();
   const bool newFetched = downloadSource(newDir, name, newVersion).has_value();
   if (!oldFetched || !newFetched) {
-    failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
-    return;
+    return failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
   }
 
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
   const std::string newTree = sourceTreePath(newDir, name, newVersion);
-  const bool oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
-  const bool newGenerated = createJson(newTree, ".", kDocumentPath, "0", {""});
-  if (!oldGenerated || !newGenerated) {
-    failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
-    return;
+  const Outcome<Verdict> oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
+  if (!oldGenerated) {
+    return oldGenerated;
+  }
+  const Outcome<Verdict> newGenerated = createJson(newTree, ".", kDocumentPath, "0", {""});
+  if (!newGenerated) {
+    return newGenerated;
+  }
+  if (combine(*oldGenerated, *newGenerated) == Verdict::Failed) {
+    return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
   }
 
   const std::set<std::string> oldHeads = findExportHeadFiles(oldDir, name, oldVersion);
@@ -184,8 +190,7 @@ void surfscan_sou_main(const std::string& name, const std::string& oldVersion, c
 
   const auto [indicator, changes] = doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);
   if (indicator < 0) {
-    failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label);
-    return;
+    return failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label);
   }
   const std::string apiReport = workSpaceDir("reportApi") + "/" + name + ".txt";
   if (indicator > 0) {
@@ -198,4 +203,5 @@ void surfscan_sou_main(const std::string& name, const std::string& oldVersion, c
   if (!changes.empty()) {
     writeString(apiReport, formatApiChanges(changes));
   }
+  return Verdict::Passed;
 }

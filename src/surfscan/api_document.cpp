@@ -4,12 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
+#include "platform/file_util.h"
 #include "platform/json_decoder.h"
 #include "platform/json_encoder.h"
-#include "platform/logger.h"
-#include "platform/file_util.h"
 #include "platform/unique_fd.h"
 #include "surfscan/system_reason.h"
 
@@ -115,20 +113,20 @@ File_Info decodeFileInfo(const std::string& line) {
   return info;
 }
 
-void writeJson(const std::vector<std::string>& lines, const std::string& path) {
+platform::Result<void> writeJson(const std::vector<std::string>& lines, const std::string& path) {
   if (lines.empty()) {
-    return;
+    return {};
   }
   platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0755));
   if (!fd) {
-    platform::logLine("open " + path + ": " + systemReason(errno));
-    std::exit(1);
+    return platform::fail("open " + path + ": " + systemReason(errno));
   }
   for (const std::string& line : lines) {
     if (platform::writeToDescriptor(fd.get(), line)) {
       platform::writeToDescriptor(fd.get(), "\n");
     }
   }
+  return {};
 }
 
 platform::Result<std::string> readForLines(const std::string& path) {

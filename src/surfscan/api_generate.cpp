@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -249,16 +247,16 @@ std::vector<LanguangeHeader> getLanguagesHeaderFiles(const std::string& scanRoot
   return headers;
 }
 
-bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
-                   const std::string& language, const std::vector<std::string>& definitions,
-                   const std::string& documentPath, TagRunMode mode) {
+Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
+                               const std::string& language, const std::vector<std::string>& definitions,
+                               const std::string& documentPath, TagRunMode mode) {
   if (scanRoot.empty()) {
     platform::logLine("dir path is empty");
-    return false;
+    return Verdict::Failed;
   }
   if (documentPath.empty()) {
     platform::logLine("json path is empty");
-    return false;
+    return Verdict::Failed;
   }
   removeIfExists(documentPath);
 
@@ -280,8 +278,7 @@ bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& 
 
   const platform::Result<std::string> tagFile = createTagFile();
   if (!tagFile) {
-    std::fprintf(stderr, "%s\n", tagFile.error().message.c_str());
-    std::exit(2);
+    return tl::unexpected(RunStop{tagFile.error().message, StopChannel::StandardError, 2});
   }
   // An interrupted run must not leave the tag file in /tmp.
   const platform::InterruptRemoval tagFileRemoval(*tagFile);
@@ -310,22 +307,22 @@ bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& 
       lines.push_back(std::move(line));
     }
   }
-  // Removed before writing: a writer that cannot open the document ends the
-  // process, and the tag file must not outlive it.
   removeIfExists(*tagFile);
-  writeJson(lines, documentPath);
-  return true;
+  if (platform::Result<void> written = writeJson(lines, documentPath); !written) {
+    return tl::unexpected(RunStop{written.error().message, StopChannel::Logger, 1});
+  }
+  return Verdict::Passed;
 }
 
-bool createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
-                const std::string& selector, const std::vector<std::string>& definitions, TagRunMode mode) {
+Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
+                            const std::string& selector, const std::vector<std::string>& definitions, TagRunMode mode) {
   // A descriptor survives any path trouble on the way back.
   platform::UniqueFd start(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!start || ::chdir(sourceTree.c_str()) != 0) {
-    return false;
+    return Verdict::Failed;
   }
   const std::string language = selector == "0" ? "c/c++" : "go";
-  const bool generated = doApiGenerate(scanRoot, {"."}, language, definitions, documentPath, mode);
+  Outcome<Verdict> generated = doApiGenerate(scanRoot, {"."}, language, definitions, documentPath, mode);
   if (::fchdir(start.get()) != 0) {
     platform::logLine("cannot return to the starting directory: " + systemReason(errno));
   }

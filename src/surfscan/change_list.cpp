@@ -12,7 +12,6 @@
 #include "platform/process_runner.h"
 #include "platform/unique_fd.h"
 #include "surfscan/api_check.h"
-#include "surfscan/console_log.h"
 #include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/report_file.h"
@@ -110,22 +109,34 @@ SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const
   return sources;
 }
 
-SourceMap getSourceName(const std::string& changeListPath) {
+Outcome<SourceMap> getSourceName(const std::string& changeListPath) {
   const std::optional<std::string> content = readWholeText(changeListPath);
   if (!content) {
-    Log(changeListPath + " read fail.", kLogFatal);
+    return fatalError(changeListPath + " read fail.");
   }
   return sourceMapFromText(*content, &cmdGetSource);
 }
 
-void surfscan_file_main(const std::string& changeListPath) {
-  const SourceMap sources = getSourceName(changeListPath);
-  initWorkSpace(workSpace());
-  std::size_t index = 0;
-  for (const auto& [source, versions] : sources) {
-    ++index;
-    std::cout << index << "/" << sources.size() << " " << std::flush;
-    writeString(workSpaceDir("report") + "/sourceList.txt", source + " " + versions + "\n");
-    surfscan_sou_main(source, splitStrBefore(versions, " "), splitStrAfter(versions, " "));
+Outcome<Verdict> surfscan_file_main(const std::string& changeListPath) {
+  const Outcome<SourceMap> sources = getSourceName(changeListPath);
+  if (!sources) {
+    return tl::unexpected(sources.error());
   }
+  if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
+    return tl::unexpected(made.error());
+  }
+  Verdict verdict = Verdict::Passed;
+  std::size_t index = 0;
+  for (const auto& [source, versions] : *sources) {
+    ++index;
+    std::cout << index << "/" << sources->size() << " " << std::flush;
+    writeString(workSpaceDir("report") + "/sourceList.txt", source + " " + versions + "\n");
+    const Outcome<Verdict> checked =
+        surfscan_sou_main(source, splitStrBefore(versions, " "), splitStrAfter(versions, " "));
+    if (!checked) {
+      return checked;
+    }
+    verdict = combine(verdict, *checked);
+  }
+  return verdict;
 }

@@ -1,7 +1,5 @@
 #include "surfscan/console_log.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 void Log(const std::string& message, int level) {
@@ -13,9 +11,8 @@ void Log(const std::string& message, int level) {
     std::cout << "[Warning]  " << message << '\n';
     break;
   case kLogFatal:
-    std::cout << "[Error]  " << message << '\n' << "程序退出." << std::endl;
-    // A fatal error is a failed run, never success.
-    std::exit(1);
+    std::cout << "[Error]  " << message << '\n' << "程序退出." << '\n';
+    break;
   default:
     std::cout << message << '\n';
     break;

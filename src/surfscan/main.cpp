@@ -12,41 +12,40 @@
 #include "surfscan/change_list.h"
 #include "surfscan/gen_xlsx.h"
 #include "surfscan/package_tool.h"
-#include "surfscan/run_status.h"
+#include "surfscan/run_outcome.h"
 #include "surfscan/system_reason.h"
 #include "surfscan/usage.h"
-#include "surfscan/workspace.h"
 
 namespace {
 
-void runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode) {
+Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     std::cout << "stat " << path << ": " << systemReason(errno) << std::endl;
     usage(parser);
-    markRunFailed();
-    return;
+    return Verdict::Failed;
   }
   if (mode == "abi") {
-    abicheck_file_main(path);
-  } else if (mode == "api" || mode.empty()) {
-    surfscan_file_main(path);
-  } else {
-    usage(parser);
+    return abicheck_file_main(path);
   }
+  if (mode == "api" || mode.empty()) {
+    return surfscan_file_main(path);
+  }
+  usage(parser);
+  return Verdict::Passed;
 }
 
-void runSinglePackage(const platform::OptionParser& parser, const std::string& mode, const std::string& name,
-                      const std::string& oldVersion, const std::string& newVersion) {
+Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& mode,
+                                  const std::string& name, const std::string& oldVersion,
+                                  const std::string& newVersion) {
   if (mode == "abi") {
-    initWorkSpace(workSpace());
-    abicheck_deb_main(name, oldVersion, newVersion);
-  } else if (mode == "api" || mode.empty()) {
-    initWorkSpace(workSpace());
-    surfscan_sou_main(name, oldVersion, newVersion);
-  } else {
-    usage(parser);
+    return abicheck_deb_main(name, oldVersion, newVersion);
   }
+  if (mode == "api" || mode.empty()) {
+    return surfscan_sou_main(name, oldVersion, newVersion);
+  }
+  usage(parser);
+  return Verdict::Passed;
 }
 
 }  // namespace
@@ -81,14 +80,20 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  Outcome<Verdict> checked = Verdict::Passed;
   if (!changeList.empty()) {
-    runChangeList(parser, changeList, mode);
+    checked = runChangeList(parser, changeList, mode);
   } else if (!name.empty() && !oldVersion.empty() && !newVersion.empty()) {
-    runSinglePackage(parser, mode, name, oldVersion, newVersion);
+    checked = runSinglePackage(parser, mode, name, oldVersion, newVersion);
+  }
+  if (!checked) {
+    return reportStop(checked.error());
   }
   if (!reportLocation.empty()) {
-    genExcelReport(reportLocation);
+    if (const Outcome<void> built = genExcelReport(reportLocation); !built) {
+      return reportStop(built.error());
+    }
   }
   // A failed check is never reported as success.
-  return runFailed() ? 1 : 0;
+  return *checked == Verdict::Failed ? 1 : 0;
 }

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "surfscan/console_log.h"
-
 namespace {
 
 bool makeDirectoryWithParents(const std::string& path) {
@@ -33,10 +31,11 @@ const WorkSpace& workSpace() {
 
 const std::string& workSpaceDir(const std::string& key) { return workSpace().at(key); }
 
-void initWorkSpace(const WorkSpace& space) {
+Outcome<void> initWorkSpace(const WorkSpace& space) {
   for (const auto& [key, directory] : space) {
     if (!makeDirectoryWithParents(directory)) {
-      Log("mkdir" + key + "fail", kLogFatal);
+      return fatalError("mkdir" + key + "fail");
     }
   }
+  return {};
 }

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "surfscan/run_outcome.h"
+
 // The fixed map of working directories, relative to the current directory.
 using WorkSpace = std::map<std::string, std::string>;
 
@@ -13,5 +15,5 @@ const WorkSpace& workSpace();
 const std::string& workSpaceDir(const std::string& key);
 
 // Creates every workspace directory with its parents (mode 0777 less umask);
-// on failure logs "mkdir<key>fail" at the fatal level, which ends the process.
-void initWorkSpace(const WorkSpace& space);
+// a directory that cannot be made stops the run with the fatal error "mkdir<key>fail".
+Outcome<void> initWorkSpace(const WorkSpace& space);
