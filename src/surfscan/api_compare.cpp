@@ -39,10 +39,9 @@ void addUnmatchedFile(ApiChangeMap& changes, const File_Info& file, Change chang
   aggregatesChanged = aggregatesChanged || !file.Records.empty();
 }
 
-// Indexes items by name, keeping the first of equal names as the linear
-// searches (findFunFromOld, findStructFromOld) would find it; empty names match
-// nothing. A header with tens of thousands of functions then compares in
-// linear rather than quadratic time.
+// Indexes items by name, keeping the first of equal names as a linear search
+// would find it; empty names match nothing. A header with tens of thousands of
+// functions then compares in linear rather than quadratic time.
 template <typename Item, typename Name>
 std::unordered_map<std::string_view, const Item*> indexByName(const std::vector<Item>& items, Name name) {
   std::unordered_map<std::string_view, const Item*> index;
@@ -70,30 +69,6 @@ const File_Info* findFileFuns(const std::string& path, const std::vector<File_In
   for (const File_Info& file : files) {
     if (file.FilePath == path) {
       return &file;
-    }
-  }
-  return nullptr;
-}
-
-const Function* findFunFromOld(const std::string& uniqueName, const std::vector<Function>& functions) {
-  if (uniqueName.empty()) {
-    return nullptr;
-  }
-  for (const Function& function : functions) {
-    if (function.Uniquefunname == uniqueName) {
-      return &function;
-    }
-  }
-  return nullptr;
-}
-
-const Record* findStructFromOld(const std::string& name, const std::vector<Record>& records) {
-  if (name.empty()) {
-    return nullptr;
-  }
-  for (const Record& record : records) {
-    if (record.Name == name) {
-      return &record;
     }
   }
   return nullptr;

@@ -1,5 +1,7 @@
 #include "surfscan/export_headers.h"
 
+#include <optional>
+
 #include "surfscan/go_strings.h"
 
 namespace {
@@ -9,8 +11,6 @@ std::optional<std::vector<std::string>> g_exportHeaders;
 void setExportHeaders(std::vector<std::string> headers) { g_exportHeaders = std::move(headers); }
 
 void clearExportHeaders() { g_exportHeaders.reset(); }
-
-const std::optional<std::vector<std::string>>& exportHeaders() { return g_exportHeaders; }
 
 bool isExportApiHeadersPath(const std::string& path) {
   if (!g_exportHeaders) {
