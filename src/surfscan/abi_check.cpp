@@ -6,9 +6,9 @@
 #include "surfscan/abi_change_list.h"
 #include "surfscan/abi_compare.h"
 #include "surfscan/abi_unpack.h"
+#include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
-#include "surfscan/download_deb.h"
-#include "surfscan/report_file.h"
+#include "surfscan/package_tool.h"
 #include "surfscan/workspace.h"
 
 Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
@@ -16,7 +16,7 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
-  const std::string label = name + " " + oldVersion + " --> " + newVersion;
+  const std::string label = checkLabel(name, oldVersion, newVersion);
   const std::string sourceFail = workSpaceDir("report") + "/sourceFail.txt";
   const std::string oldDirectory = workSpaceDir("sourceOld");
   const std::string newDirectory = workSpaceDir("sourceNew");

@@ -6,7 +6,7 @@
 
 #include "platform/process_runner.h"
 #include "surfscan/abi_objects.h"
-#include "surfscan/report_file.h"
+#include "surfscan/workspace.h"
 
 namespace {
 

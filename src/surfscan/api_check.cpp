@@ -5,11 +5,9 @@
 #include "surfscan/api_generate.h"
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
-#include "surfscan/download_deb.h"
-#include "surfscan/download_source.h"
 #include "surfscan/export_headers.h"
 #include "surfscan/go_strings.h"
-#include "surfscan/report_file.h"
+#include "surfscan/package_tool.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
 

@@ -9,7 +9,7 @@
 #include "platform/json_decoder.h"
 #include "platform/json_encoder.h"
 #include "platform/unique_fd.h"
-#include "surfscan/system_reason.h"
+#include "surfscan/console_log.h"
 
 namespace {
 

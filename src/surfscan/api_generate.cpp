@@ -17,8 +17,7 @@
 #include "platform/unique_fd.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_records.h"
-#include "surfscan/report_file.h"
-#include "surfscan/system_reason.h"
+#include "surfscan/console_log.h"
 #include "surfscan/tag_generator.h"
 
 namespace {
@@ -70,8 +69,10 @@ platform::Result<std::string> createTagFile() {
   return platform::fail("open " + path + ": " + systemReason(lastError));
 }
 
+// A dangling link is left alone: its status cannot be read.
 void removeIfExists(const std::string& path) {
-  if (exists(path)) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
     ::unlink(path.c_str());
   }
 }

@@ -1,5 +1,7 @@
 #include "surfscan/console_log.h"
 
+#include <cctype>
+#include <cstring>
 #include <iostream>
 
 void Log(const std::string& message, int level) {
@@ -18,4 +20,13 @@ void Log(const std::string& message, int level) {
     break;
   }
   std::cout.flush();
+}
+
+std::string systemReason(int errorNumber) {
+  std::string reason = std::strerror(errorNumber);
+  // strerror capitalises only its first word; the kit's messages do not.
+  if (!reason.empty()) {
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  }
+  return reason;
 }

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "platform/file_util.h"
-#include "surfscan/check_workbook_abi_row.h"
-#include "surfscan/check_workbook_api_row.h"
+#include "surfscan/check_workbook_rows.h"
 #include "surfscan/workspace.h"
 
 using platform::xlsx::Workbook;

@@ -1,7 +1,13 @@
 #include "surfscan/workspace.h"
 
-#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/file_util.h"
+#include "platform/unique_fd.h"
+#include "surfscan/console_log.h"
 
 namespace {
 
@@ -38,4 +44,17 @@ Outcome<void> initWorkSpace(const WorkSpace& space) {
     }
   }
   return {};
+}
+
+void writeString(const std::string& path, const std::string& text) {
+  const std::string writeWarning = "Write " + text + " to " + path + " Fail.";
+  platform::UniqueFd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0777));
+  if (!fd) {
+    Log("open " + path + ": no such file or directory", kLogWarning);
+    Log(writeWarning, kLogWarning);
+    return;
+  }
+  if (!platform::writeToDescriptor(fd.get(), text)) {
+    Log(writeWarning, kLogWarning);
+  }
 }

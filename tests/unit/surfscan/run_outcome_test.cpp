@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/temporary_directory.h"
-#include "surfscan/change_list.h"
+#include "surfscan/api_change_list.h"
 #include "surfscan/workspace.h"
 
 namespace {

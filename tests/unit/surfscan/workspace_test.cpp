@@ -1,5 +1,5 @@
 // Appending to report files and the console line forms.
-#include "surfscan/report_file.h"
+#include "surfscan/workspace.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

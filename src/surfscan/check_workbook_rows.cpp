@@ -1,4 +1,4 @@
-#include "surfscan/check_workbook_abi_row.h"
+#include "surfscan/check_workbook_rows.h"
 
 #include <algorithm>
 #include <charconv>
@@ -47,6 +47,41 @@ std::optional<std::int64_t> parseDecimal(const std::string& text, std::string& e
 
 }  // namespace
 
+std::string apiVersionChange(const std::string& content, const std::string& name) {
+  const std::string firstLine = content.substr(0, content.find('\n'));
+  const std::string marker = name + " ";
+  const std::size_t at = firstLine.find(marker);
+  if (at == std::string::npos) {
+    return firstLine;
+  }
+  const std::size_t start = at + marker.size();
+  const std::size_t next = firstLine.find(marker, start);
+  return firstLine.substr(start, next == std::string::npos ? std::string::npos : next - start);
+}
+
+int countFlagLines(const std::string& content, const std::string& flag) {
+  int count = 0;
+  std::size_t lineStart = 0;
+  while (lineStart <= content.size()) {
+    if (content.compare(lineStart, flag.size(), flag) == 0) {
+      ++count;
+    }
+    const std::size_t lineEnd = content.find('\n', lineStart);
+    if (lineEnd == std::string::npos) {
+      break;
+    }
+    lineStart = lineEnd + 1;
+  }
+  return count;
+}
+
+std::string apiChangeCounts(const std::string& content, const std::string& family) {
+  const auto count = [&](const std::string& kind) {
+    return std::to_string(countFlagLines(content, "[" + kind + family + "_fun]"));
+  };
+  return "新增接口:" + count("Add") + ";修改接口:" + count("Chg") + ";删除接口:" + count("Del");
+}
+
 int countLineFeeds(const std::string& content) {
   return static_cast<int>(std::count(content.begin(), content.end(), '\n'));
 }
@@ -62,7 +97,8 @@ SymbolNumbers readSymbolNumbers(const std::string& changedReport) {
   std::size_t lineStart = 0;
   while (lineStart <= changedReport.size()) {
     const std::size_t lineEnd = changedReport.find('\n', lineStart);
-    const std::string line = changedReport.substr(lineStart, lineEnd == std::string::npos ? lineEnd : lineEnd - lineStart);
+    const std::string line =
+        changedReport.substr(lineStart, lineEnd == std::string::npos ? lineEnd : lineEnd - lineStart);
     for (const auto& [kind, number] : kinds) {
       if (line.find(kind + " symbol not referenced by debug info:") == std::string::npos &&
           line.find(kind + " symbols not referenced by debug info:") == std::string::npos) {
@@ -85,7 +121,8 @@ SymbolNumbers readSymbolNumbers(const std::string& changedReport) {
 }
 
 std::string symbolNumbersText(const SymbolNumbers& numbers) {
-  return "新增函数符号:" + std::to_string(numbers.addedFunctions) + "个;删除函数符号:" +
-         std::to_string(numbers.removedFunctions) + "个;新增变量符号:" + std::to_string(numbers.addedVariables) +
+  return "新增函数符号:" + std::to_string(numbers.addedFunctions) +
+         "个;删除函数符号:" + std::to_string(numbers.removedFunctions) +
+         "个;新增变量符号:" + std::to_string(numbers.addedVariables) +
          "个;删除变量符号:" + std::to_string(numbers.removedVariables) + "个;";
 }

@@ -1,4 +1,4 @@
-#include "surfscan/change_list.h"
+#include "surfscan/api_change_list.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,7 +14,6 @@
 #include "surfscan/api_check.h"
 #include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
-#include "surfscan/report_file.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
 
