@@ -1,25 +1,11 @@
 #include "surfscan/abi_compare.h"
 
-#include <sys/stat.h>
-
 #include <map>
 
+#include "platform/file_util.h"
 #include "platform/process_runner.h"
 #include "surfscan/abi_objects.h"
 #include "surfscan/workspace.h"
-
-namespace {
-
-void makeDirectoryWithParents(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    ::mkdir(path.substr(0, slash).c_str(), 0777);
-    if (slash == std::string::npos) {
-      return;
-    }
-  }
-}
-
-}  // namespace
 
 BinaryComparison compareBinary(const std::string& oldObject, const std::string& newObject) {
   platform::ProcessRequest request;
@@ -55,7 +41,10 @@ Verdict compareAbi(const std::string& reportAbi, const std::string& name, const 
   }
 
   const std::string reportDirectory = reportAbi + "/" + name;
-  makeDirectoryWithParents(reportDirectory);
+  // The appends below still run: each one that cannot open its file says so.
+  if (!platform::makeDirectories(reportDirectory)) {
+    verdict = Verdict::Failed;
+  }
   for (const auto& [key, value] : results) {
     if (value == kAddedBinary) {
       writeString(reportDirectory + "/Added.txt", key + "\n");

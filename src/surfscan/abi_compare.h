@@ -25,6 +25,6 @@ BinaryComparison compareBinary(const std::string& oldObject, const std::string& 
 // Pairs the objects of two unpacked trees by key, compares those in both, and
 // appends to Added.txt, Removed.txt and Changed.txt in reportAbi/<name>
 // (the directory is made even when there is nothing to write). Failed when a
-// comparison could not run.
+// comparison could not run or the directory cannot be made.
 Verdict compareAbi(const std::string& reportAbi, const std::string& name, const std::string& oldTree,
                    const std::string& newTree);

@@ -1,6 +1,7 @@
 #include "surfscan/api_check.h"
 
 #include "platform/process_runner.h"
+#include "platform/text.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_generate.h"
 #include "surfscan/check_paths.h"
@@ -14,14 +15,6 @@
 namespace {
 
 const char* const kDocumentPath = "debian/api.json";
-
-std::string trimBlanks(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    return "";
-  }
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string reportPath(const std::string& file) { return workSpaceDir("report") + "/" + file; }
 
@@ -48,16 +41,10 @@ void findHeader(const std::string& sourceTree, const std::string& baseName, std:
   request.workingDirectory = sourceTree;
   request.output = platform::OutputMode::StdoutOnly;
   const platform::ProcessResult result = platform::runProcess(request);
-  std::size_t start = 0;
-  while (start < result.output.size()) {
-    std::size_t end = result.output.find('\n', start);
-    if (end == std::string::npos) {
-      end = result.output.size();
+  for (std::string& path : platform::splitLines(result.output, platform::LastPiece::DropIfEmpty)) {
+    if (!path.empty()) {
+      found.insert(std::move(path));
     }
-    if (end > start) {
-      found.insert(result.output.substr(start, end - start));
-    }
-    start = end + 1;
   }
 }
 
@@ -65,23 +52,17 @@ void findHeader(const std::string& sourceTree, const std::string& baseName, std:
 
 std::string binaryFieldLine(const std::string& descriptor) {
   const std::string field = splitStrAfter(descriptor, "Binary: ");
-  return trimBlanks(field.substr(0, field.find('\n')));
+  return platform::trimBlanks(field.substr(0, field.find('\n')));
 }
 
 std::vector<std::string> headerBaseNames(const std::string& listing) {
   std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start < listing.size()) {
-    std::size_t end = listing.find('\n', start);
-    if (end == std::string::npos) {
-      end = listing.size();
-    }
-    const std::vector<std::string> fields = splitFields(std::string_view(listing).substr(start, end - start));
-    if (fields.size() >= 6 && fields[5].back() == 'h') {
+  for (const std::string& line : platform::splitLines(listing, platform::LastPiece::DropIfEmpty)) {
+    const std::vector<std::string> fields = splitFields(line);
+    if (fields.size() >= 6 && fields[5].ends_with('h')) {
       const std::size_t slash = fields[5].rfind('/');
       names.push_back(slash == std::string::npos ? fields[5] : fields[5].substr(slash + 1));
     }
-    start = end + 1;
   }
   return names;
 }

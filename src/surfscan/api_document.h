@@ -49,10 +49,6 @@ platform::Result<void> writeJson(const std::vector<std::string>& lines, const st
 // unterminated line is not read. Fails only when path cannot be opened.
 platform::Result<std::vector<File_Info>> readLine(const std::string& path);
 
-// Splits text into its line-feed-terminated lines (without the line feeds);
-// text after the last line feed is dropped.
-std::vector<std::string> terminatedLines(const std::string& text);
-
 // Reads a whole file for line-by-line decoding; a read error after opening
 // keeps what was read so far. Fails only when the file cannot be opened.
 platform::Result<std::string> readForLines(const std::string& path);

@@ -1,6 +1,5 @@
 #include "surfscan/api_generate.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +10,11 @@
 #include <random>
 #include <set>
 
+#include "platform/file_util.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/json_decoder.h"
 #include "platform/logger.h"
+#include "platform/text.h"
 #include "platform/unique_fd.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_records.h"
@@ -25,18 +26,14 @@ namespace {
 // Argument bytes per batched generator run, well below the kernel's limits.
 constexpr std::size_t kBatchArgumentBytes = 256 * 1024;
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 bool hasSuffix(const std::string& name, PolicyType kind) {
   switch (kind) {
   case PolicyCSource:
-    return endsWith(name, ".c") || endsWith(name, ".cc") || endsWith(name, ".cpp");
+    return name.ends_with(".c") || name.ends_with(".cc") || name.ends_with(".cpp");
   case PolicyCHeader:
-    return endsWith(name, ".h");
+    return name.ends_with(".h");
   case PolicyGo:
-    return endsWith(name, ".go");
+    return name.ends_with(".go");
   }
   return false;
 }
@@ -111,7 +108,7 @@ bool runBatch(const std::vector<std::string>& paths, const std::string& tagFile,
   for (const std::string& path : paths) {
     groups[path];  // a file without tags is still known to have run
   }
-  for (const std::string& line : terminatedLines(*content)) {
+  for (const std::string& line : platform::splitLines(*content, platform::LastPiece::DropUnterminated)) {
     CTagsStruct tag = decodeCTag(line);
     // Pseudo-tags carry a value in "path" but no kind; per-file runs ignore them too.
     if (tag.Kind.empty()) {
@@ -164,13 +161,7 @@ std::string joinPath(const std::string& first, const std::string& second) {
   }
   const bool rooted = joined.front() == '/';
   std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= joined.size()) {
-    std::size_t end = joined.find('/', start);
-    if (end == std::string::npos) {
-      end = joined.size();
-    }
-    const std::string part = joined.substr(start, end - start);
+  for (std::string& part : platform::splitAt(joined, '/')) {
     if (part == "..") {
       if (!parts.empty() && parts.back() != "..") {
         parts.pop_back();
@@ -178,14 +169,10 @@ std::string joinPath(const std::string& first, const std::string& second) {
         parts.push_back(part);
       }
     } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
+      parts.push_back(std::move(part));
     }
-    start = end + 1;
   }
-  std::string clean = rooted ? "/" : "";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    clean += (i > 0 ? "/" : "") + parts[i];
-  }
+  const std::string clean = (rooted ? "/" : "") + platform::join(parts, "/");
   return clean.empty() ? "." : clean;
 }
 
@@ -196,28 +183,16 @@ platform::Result<std::vector<std::string>> getAllFiles(const std::string& path, 
     }
     return std::vector<std::string>{};
   }
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) {
-    return platform::fail("open " + path + ": " + systemReason(errno));
+  const platform::Result<std::vector<std::string>> names = platform::listDirectory(path);
+  if (!names) {
+    return tl::unexpected(names.error());
   }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.push_back(name);
-    }
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-
   std::vector<std::string> files;
   std::vector<std::string> subdirectories;
-  for (const std::string& name : names) {
+  for (const std::string& name : *names) {
     const std::string child = path + "/" + name;
-    struct stat status {};
-    // lstat: a link to a directory is an ordinary entry, never followed.
-    const bool isDirectory = ::lstat(child.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (isDirectory) {
+    // A link to a directory is an ordinary entry, never followed.
+    if (platform::isRealDirectory(child)) {
       if (name.front() != '.') {
         subdirectories.push_back(child);
       }

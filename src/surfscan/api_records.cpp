@@ -6,8 +6,6 @@ namespace {
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-bool endsWith(const std::string& text, char last) { return !text.empty() && text.back() == last; }
-
 // The parameter list without its parentheses; a signature too short to hold
 // both gives no arguments rather than a read out of range. C++ methods carry
 // qualifiers behind the list ("() const"): they are no part of the arguments.
@@ -80,9 +78,9 @@ Function handleFunction(const CTagsStruct& tag, PolicyType language) {
   }
   function.Funname = tag.Name;
   const std::string trimmedDecl = trimSpace(decl);
-  if (language == PolicyGo && endsWith(trimmedDecl, '{')) {
+  if (language == PolicyGo && trimmedDecl.ends_with('{')) {
     function.Uniquefunname = trimSpace(decl.substr(0, decl.find('{')));
-  } else if (endsWith(trimmedDecl, ')')) {
+  } else if (trimmedDecl.ends_with(')')) {
     function.Uniquefunname = decl;
   } else if (language == PolicyCHeader) {
     function.Uniquefunname = function.Returntype + " " + tag.Name + "(" + function.Args + ")" + qualifiersOf(tag);

@@ -6,10 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace {
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+// All ASCII white space, not only the blanks that trimBlanks takes.
 std::string trimWhiteSpace(const std::string& text) {
   std::size_t first = 0;
   std::size_t last = text.size();
@@ -61,16 +64,10 @@ std::string apiVersionChange(const std::string& content, const std::string& name
 
 int countFlagLines(const std::string& content, const std::string& flag) {
   int count = 0;
-  std::size_t lineStart = 0;
-  while (lineStart <= content.size()) {
-    if (content.compare(lineStart, flag.size(), flag) == 0) {
+  for (const std::string& line : platform::splitLines(content, platform::LastPiece::Keep)) {
+    if (line.starts_with(flag)) {
       ++count;
     }
-    const std::size_t lineEnd = content.find('\n', lineStart);
-    if (lineEnd == std::string::npos) {
-      break;
-    }
-    lineStart = lineEnd + 1;
   }
   return count;
 }
@@ -94,11 +91,7 @@ SymbolNumbers readSymbolNumbers(const std::string& changedReport) {
       {"Added variable", &numbers.addedVariables},
       {"Removed variable", &numbers.removedVariables},
   };
-  std::size_t lineStart = 0;
-  while (lineStart <= changedReport.size()) {
-    const std::size_t lineEnd = changedReport.find('\n', lineStart);
-    const std::string line =
-        changedReport.substr(lineStart, lineEnd == std::string::npos ? lineEnd : lineEnd - lineStart);
+  for (const std::string& line : platform::splitLines(changedReport, platform::LastPiece::Keep)) {
     for (const auto& [kind, number] : kinds) {
       if (line.find(kind + " symbol not referenced by debug info:") == std::string::npos &&
           line.find(kind + " symbols not referenced by debug info:") == std::string::npos) {
@@ -112,10 +105,6 @@ SymbolNumbers readSymbolNumbers(const std::string& changedReport) {
       }
       break;
     }
-    if (lineEnd == std::string::npos) {
-      break;
-    }
-    lineStart = lineEnd + 1;
   }
   return numbers;
 }

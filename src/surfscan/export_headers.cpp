@@ -18,7 +18,7 @@ bool isExportApiHeadersPath(const std::string& path) {
   }
   for (const std::string& entry : *g_exportHeaders) {
     const std::string trimmed = trimSpace(entry);
-    if (trimmed == "." || path.compare(0, trimmed.size(), trimmed) == 0) {
+    if (trimmed == "." || path.starts_with(trimmed)) {
       return true;
     }
   }

@@ -1,6 +1,5 @@
 #include "surfscan/gen_xlsx.h"
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -23,21 +22,11 @@ const std::string kNoChange = "没有变动";
 
 // Lists a report directory by name; a missing directory stops the run.
 Outcome<std::vector<std::string>> sortedEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator it(directory, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    names.push_back(it->path().filename().string());
+  platform::Result<std::vector<std::string>> names = platform::listDirectory(directory);
+  if (!names) {
+    return fatalError(names.error().message);
   }
-  if (error) {
-    return fatalError("open " + directory + ": " + error.message());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return std::move(*names);
 }
 
 // Unreadable ABI report files count as empty.
@@ -96,7 +85,7 @@ Outcome<void> apiReport(Workbook& workbook, const std::string& linkBase) {
   }
   int row = 3;
   for (const std::string& fileName : *fileNames) {
-    if (!endsWith(fileName, ".txt")) {
+    if (!fileName.ends_with(".txt")) {
       continue;
     }
     const std::string name = fileName.substr(0, fileName.size() - 4);
@@ -167,7 +156,7 @@ Outcome<void> genExcelReport(const std::string& reportLocation) {
       break;
     }
   }
-  const std::string linkBase = endsWith(reportLocation, "/") ? reportLocation : reportLocation + "/";
+  const std::string linkBase = reportLocation.ends_with('/') ? reportLocation : reportLocation + "/";
   if (Outcome<void> filled = apiReport(*workbook, linkBase); !filled) {
     return filled;
   }

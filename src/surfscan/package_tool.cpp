@@ -1,25 +1,15 @@
 #include "surfscan/package_tool.h"
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <vector>
 
 #include "platform/debian_syntax.h"
+#include "platform/file_util.h"
 #include "platform/process_runner.h"
 #include "surfscan/check_paths.h"
 
 namespace {
 
 std::string g_packageTool = "apt";
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // The fetch writes an epoch's colon as "%3a" in the file name.
 std::string fileNameVersion(const std::string& version) {
@@ -32,20 +22,6 @@ std::string fileNameVersion(const std::string& version) {
     }
   }
   return encoded;
-}
-
-std::vector<std::string> sortedEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) {
-    return names;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    names.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Runs the package tool's fetch verb on "name=fetched" in directory.
@@ -88,10 +64,13 @@ platform::Result<void> downloadDeb(const std::string& directory, const std::stri
 std::string findPackageFile(const std::string& directory, const std::string& name, const std::string& version) {
   const std::string prefix = name + "_";
   const std::string preferred = prefix + fileNameVersion(version) + "_";
+  // A directory that cannot be listed holds no package file.
+  const std::vector<std::string> entries =
+      platform::listDirectory(directory.empty() ? "." : directory).value_or(std::vector<std::string>{});
   std::vector<std::string> matches;
-  for (const std::string& entry : sortedEntries(directory)) {
-    if (startsWith(entry, prefix) && endsWith(entry, ".deb")) {
-      if (startsWith(entry, preferred)) {
+  for (const std::string& entry : entries) {
+    if (entry.starts_with(prefix) && entry.ends_with(".deb")) {
+      if (entry.starts_with(preferred)) {
         return directory + "/" + entry;
       }
       matches.push_back(entry);

@@ -1,31 +1,10 @@
 #include "surfscan/workspace.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 
 #include "platform/file_util.h"
 #include "platform/unique_fd.h"
 #include "surfscan/console_log.h"
-
-namespace {
-
-bool makeDirectoryWithParents(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = path.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-      return false;
-    }
-    if (slash == std::string::npos) {
-      break;
-    }
-  }
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-}  // namespace
 
 const WorkSpace& workSpace() {
   static const WorkSpace space = {
@@ -39,7 +18,7 @@ const std::string& workSpaceDir(const std::string& key) { return workSpace().at(
 
 Outcome<void> initWorkSpace(const WorkSpace& space) {
   for (const auto& [key, directory] : space) {
-    if (!makeDirectoryWithParents(directory)) {
+    if (!platform::makeDirectories(directory)) {
       return fatalError("mkdir" + key + "fail");
     }
   }
