@@ -14,12 +14,8 @@ platform::Result<void> cmdDpkgExtract(const std::string& packageFile, const std:
   platform::ProcessRequest request;
   request.argv = {"/usr/bin/dpkg-deb", "-X", packageFile, targetDirectory};
   const platform::ProcessResult result = platform::runProcess(request);
-  if (!result.started) {
-    return platform::fail("/usr/bin/dpkg-deb: " + result.startError);
-  }
   if (!result.succeeded()) {
-    return platform::fail("/usr/bin/dpkg-deb -X " + packageFile + ": exit status " +
-                          std::to_string(result.exitStatus));
+    return platform::fail("/usr/bin/dpkg-deb -X " + packageFile + ": " + result.failureText());
   }
   return {};
 }

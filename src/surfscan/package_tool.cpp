@@ -36,12 +36,8 @@ platform::Result<void> runFetch(const std::string& directory, const std::string&
   request.argv = {g_packageTool, verb, wanted};
   request.workingDirectory = directory;
   const platform::ProcessResult result = platform::runProcess(request);
-  if (!result.started) {
-    return platform::fail(g_packageTool + ": " + result.startError);
-  }
   if (!result.succeeded()) {
-    return platform::fail(g_packageTool + " " + verb + " " + wanted + ": exit status " +
-                          std::to_string(result.exitStatus));
+    return platform::fail(g_packageTool + " " + verb + " " + wanted + ": " + result.failureText());
   }
   return {};
 }
