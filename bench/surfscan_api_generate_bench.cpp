@@ -40,7 +40,7 @@ std::string readAll(const fs::path& path) {
 
 double generate(const fs::path& tree, TagRunMode mode, std::string& document) {
   const auto start = std::chrono::steady_clock::now();
-  if (!createJson(tree.string(), ".", "debian/api.json", "0", {""}, mode)) {
+  if (createJson(tree.string(), ".", "debian/api.json", "0", {""}, mode) != Verdict::Passed) {
     std::cerr << "generation failed\n";
     std::exit(1);
   }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "surfscan/abi_change_list.h"
-#include "surfscan/change_list.h"
+#include "surfscan/api_change_list.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/json_decoder.h"
+#include "platform/text.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_records.h"
 #include "surfscan/ctags_tag.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
   std::vector<CTagsStruct> tags;
-  for (const std::string& line : terminatedLines(text)) {
+  for (const std::string& line : platform::splitLines(text, platform::LastPiece::DropUnterminated)) {
     tags.push_back(decodeCTag(line));
   }
   const std::string line = buildHeaderJson("include/fuzz.h", tags, language);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/json_decoder.h"
+#include "platform/text.h"
 #include "surfscan/api_document.h"
 #include "surfscan/ctags_tag.h"
 
@@ -58,7 +59,7 @@ void decodeLine(const std::string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  for (const std::string& line : terminatedLines(text + "\n")) {
+  for (const std::string& line : platform::splitLines(text + "\n", platform::LastPiece::DropUnterminated)) {
     decodeLine(line);
   }
   return 0;

@@ -11,7 +11,7 @@
 #include "pkgledger/data_split.h"
 #include "pkgledger/field_lines.h"
 #include "pkgledger/source_record.h"
-#include "surfscan/change_list.h"
+#include "surfscan/api_change_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,15 +6,17 @@
 #include "surfscan/abi_change_list.h"
 #include "surfscan/abi_compare.h"
 #include "surfscan/abi_unpack.h"
+#include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
-#include "surfscan/download_deb.h"
-#include "surfscan/report_file.h"
-#include "surfscan/run_status.h"
+#include "surfscan/package_tool.h"
 #include "surfscan/workspace.h"
 
-void abicheck_deb_main(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
-  initWorkSpace(workSpace());
-  const std::string label = name + " " + oldVersion + " --> " + newVersion;
+Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
+                                   const std::string& newVersion) {
+  if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
+    return tl::unexpected(made.error());
+  }
+  const std::string label = checkLabel(name, oldVersion, newVersion);
   const std::string sourceFail = workSpaceDir("report") + "/sourceFail.txt";
   const std::string oldDirectory = workSpaceDir("sourceOld");
   const std::string newDirectory = workSpaceDir("sourceNew");
@@ -26,8 +28,7 @@ void abicheck_deb_main(const std::string& name, const std::string& oldVersion, c
   if (!oldFetched || !newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
-    markRunFailed();
-    return;
+    return Verdict::Failed;
   }
 
   const std::string oldTree = decompressDeb(oldDirectory, name, oldVersion);
@@ -35,22 +36,27 @@ void abicheck_deb_main(const std::string& name, const std::string& oldVersion, c
   if (oldTree.empty() || newTree.empty()) {
     Log("ABI DecompressDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
-    markRunFailed();
-    return;
+    return Verdict::Failed;
   }
-  compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
+  const Verdict compared = compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
   Log("ABI Check Success: " + label, kLogOk);
+  return compared;
 }
 
-void abicheck_file_main(const std::string& changeListPath) {
+Outcome<Verdict> abicheck_file_main(const std::string& changeListPath) {
   const platform::Result<std::string> content = platform::readWholeFile(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
     std::cout << changeListPath << "  read Error." << std::endl;
-    markRunFailed();
-    return;
+    return Verdict::Failed;
   }
+  Verdict verdict = Verdict::Passed;
   for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
-    abicheck_deb_main(check.name, check.oldVersion, check.newVersion);
+    const Outcome<Verdict> checked = abicheck_deb_main(check.name, check.oldVersion, check.newVersion);
+    if (!checked) {
+      return checked;
+    }
+    verdict = combine(verdict, *checked);
   }
+  return verdict;
 }

@@ -2,12 +2,17 @@
 
 #include <string>
 
+#include "surfscan/run_outcome.h"
+
 // Checks one binary package's shared objects between two versions: fetches and
 // unpacks both package files under sources/old and sources/new, and appends to
 // report/abi/<name>/Added.txt, Removed.txt and Changed.txt. A failed fetch or
-// extraction gets a warning, a report/sourceFail.txt line and marks the run failed.
-void abicheck_deb_main(const std::string& name, const std::string& oldVersion, const std::string& newVersion);
+// extraction gets a warning and a report/sourceFail.txt line and is Failed, as
+// is a comparison that failed; a workspace that cannot be made stops the run.
+Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
+                                   const std::string& newVersion);
 
-// Checks every "Upgrade" line of a change list in ABI mode, in file order. An
-// unreadable list prints "<path>  read Error." and marks the run failed.
-void abicheck_file_main(const std::string& changeListPath);
+// Checks every "Upgrade" line of a change list in ABI mode, in file order.
+// Failed when any check failed; an unreadable list prints "<path>  read Error."
+// and is Failed.
+Outcome<Verdict> abicheck_file_main(const std::string& changeListPath);

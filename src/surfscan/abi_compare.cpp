@@ -1,47 +1,38 @@
 #include "surfscan/abi_compare.h"
 
 #include <map>
-#include <sys/stat.h>
 
+#include "platform/file_util.h"
 #include "platform/process_runner.h"
 #include "surfscan/abi_objects.h"
-#include "surfscan/report_file.h"
-#include "surfscan/run_status.h"
+#include "surfscan/workspace.h"
 
-namespace {
-
-void makeDirectoryWithParents(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    ::mkdir(path.substr(0, slash).c_str(), 0777);
-    if (slash == std::string::npos) {
-      return;
-    }
-  }
-}
-
-}  // namespace
-
-std::string compareBinary(const std::string& oldObject, const std::string& newObject) {
+BinaryComparison compareBinary(const std::string& oldObject, const std::string& newObject) {
   platform::ProcessRequest request;
   request.argv = {"/usr/bin/abidiff", oldObject, newObject};
   request.output = platform::OutputMode::Combined;
   const platform::ProcessResult result = platform::runProcess(request);
-  if (!result.started) {
-    // The report still gets its entry, but the run must not pass as success.
-    markRunFailed();
-  }
   const std::string output = result.output.empty() ? std::string("there is no changes.\n\n") : result.output;
-  return "[Changed_binary] " + oldObject + " --- " + newObject + "\n" + output;
+  // A tool that did not start still gets its entry, but the check must not pass.
+  return {"[Changed_binary] " + oldObject + " --- " + newObject + "\n" + output,
+          result.started ? Verdict::Passed : Verdict::Failed};
 }
 
-void compareAbi(const std::string& reportAbi, const std::string& name, const std::string& oldTree,
-                const std::string& newTree) {
+Verdict compareAbi(const std::string& reportAbi, const std::string& name, const std::string& oldTree,
+                   const std::string& newTree) {
   const ObjectSet oldObjects = findNmBinary(oldTree);
   const ObjectSet newObjects = findNmBinary(newTree);
 
+  Verdict verdict = Verdict::Passed;
   std::map<std::string, std::string> results;
   for (const std::string& key : oldObjects) {
-    results[key] = newObjects.count(key) != 0 ? compareBinary(oldTree + key, newTree + key) : kRemovedBinary;
+    if (newObjects.count(key) == 0) {
+      results[key] = kRemovedBinary;
+      continue;
+    }
+    BinaryComparison comparison = compareBinary(oldTree + key, newTree + key);
+    results[key] = std::move(comparison.text);
+    verdict = combine(verdict, comparison.verdict);
   }
   for (const std::string& key : newObjects) {
     if (oldObjects.count(key) == 0) {
@@ -50,7 +41,10 @@ void compareAbi(const std::string& reportAbi, const std::string& name, const std
   }
 
   const std::string reportDirectory = reportAbi + "/" + name;
-  makeDirectoryWithParents(reportDirectory);
+  // The appends below still run: each one that cannot open its file says so.
+  if (!platform::makeDirectories(reportDirectory)) {
+    verdict = Verdict::Failed;
+  }
   for (const auto& [key, value] : results) {
     if (value == kAddedBinary) {
       writeString(reportDirectory + "/Added.txt", key + "\n");
@@ -60,4 +54,5 @@ void compareAbi(const std::string& reportAbi, const std::string& name, const std
       writeString(reportDirectory + "/Changed.txt", value);
     }
   }
+  return verdict;
 }

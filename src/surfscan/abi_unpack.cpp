@@ -1,36 +1,21 @@
 #include "surfscan/abi_unpack.h"
 
 #include "platform/process_runner.h"
-#include "surfscan/download_deb.h"
+#include "surfscan/check_paths.h"
+#include "surfscan/package_tool.h"
 #include "surfscan/version_strings.h"
 
-namespace {
-
-// A binNMU ("+b" and one digit) ships the same upstream tree as its base version.
-std::string withoutBinNmuSuffix(const std::string& version) {
-  const std::size_t size = version.size();
-  if (size >= 3 && version.compare(size - 3, 2, "+b") == 0 && version[size - 1] >= '0' && version[size - 1] <= '9') {
-    return version.substr(0, size - 3);
-  }
-  return version;
-}
-
-}  // namespace
-
 std::string unpackedTreePath(const std::string& directory, const std::string& name, const std::string& version) {
-  return directory + "/" + name + "_" + withoutBinNmuSuffix(removeVersionPrefix(version));
+  // A binNMU ("+b" and one digit) ships the same tree as its base version.
+  return directory + "/" + name + "_" + fetchVersion(removeVersionPrefix(version));
 }
 
 platform::Result<void> cmdDpkgExtract(const std::string& packageFile, const std::string& targetDirectory) {
   platform::ProcessRequest request;
   request.argv = {"/usr/bin/dpkg-deb", "-X", packageFile, targetDirectory};
   const platform::ProcessResult result = platform::runProcess(request);
-  if (!result.started) {
-    return platform::fail("/usr/bin/dpkg-deb: " + result.startError);
-  }
   if (!result.succeeded()) {
-    return platform::fail("/usr/bin/dpkg-deb -X " + packageFile + ": exit status " +
-                          std::to_string(result.exitStatus));
+    return platform::fail("/usr/bin/dpkg-deb -X " + packageFile + ": " + result.failureText());
   }
   return {};
 }

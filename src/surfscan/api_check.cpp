@@ -1,16 +1,14 @@
 #include "surfscan/api_check.h"
 
 #include "platform/process_runner.h"
+#include "platform/text.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_generate.h"
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
-#include "surfscan/download_deb.h"
-#include "surfscan/download_source.h"
 #include "surfscan/export_headers.h"
 #include "surfscan/go_strings.h"
-#include "surfscan/report_file.h"
-#include "surfscan/run_status.h"
+#include "surfscan/package_tool.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
 
@@ -18,20 +16,12 @@ namespace {
 
 const char* const kDocumentPath = "debian/api.json";
 
-std::string trimBlanks(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    return "";
-  }
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string reportPath(const std::string& file) { return workSpaceDir("report") + "/" + file; }
 
-void failCheck(const std::string& consoleText, const std::string& reportFile, const std::string& reportText) {
+Verdict failCheck(const std::string& consoleText, const std::string& reportFile, const std::string& reportText) {
   Log(consoleText, kLogWarning);
   writeString(reportPath(reportFile), reportText + "\n");
-  markRunFailed();
+  return Verdict::Failed;
 }
 
 std::vector<std::string> listPackageHeaders(const std::string& packageFile) {
@@ -51,16 +41,10 @@ void findHeader(const std::string& sourceTree, const std::string& baseName, std:
   request.workingDirectory = sourceTree;
   request.output = platform::OutputMode::StdoutOnly;
   const platform::ProcessResult result = platform::runProcess(request);
-  std::size_t start = 0;
-  while (start < result.output.size()) {
-    std::size_t end = result.output.find('\n', start);
-    if (end == std::string::npos) {
-      end = result.output.size();
+  for (std::string& path : platform::splitLines(result.output, platform::LastPiece::DropIfEmpty)) {
+    if (!path.empty()) {
+      found.insert(std::move(path));
     }
-    if (end > start) {
-      found.insert(result.output.substr(start, end - start));
-    }
-    start = end + 1;
   }
 }
 
@@ -68,23 +52,17 @@ void findHeader(const std::string& sourceTree, const std::string& baseName, std:
 
 std::string binaryFieldLine(const std::string& descriptor) {
   const std::string field = splitStrAfter(descriptor, "Binary: ");
-  return trimBlanks(field.substr(0, field.find('\n')));
+  return platform::trimBlanks(field.substr(0, field.find('\n')));
 }
 
 std::vector<std::string> headerBaseNames(const std::string& listing) {
   std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start < listing.size()) {
-    std::size_t end = listing.find('\n', start);
-    if (end == std::string::npos) {
-      end = listing.size();
-    }
-    const std::vector<std::string> fields = splitFields(std::string_view(listing).substr(start, end - start));
-    if (fields.size() >= 6 && fields[5].back() == 'h') {
+  for (const std::string& line : platform::splitLines(listing, platform::LastPiece::DropIfEmpty)) {
+    const std::vector<std::string> fields = splitFields(line);
+    if (fields.size() >= 6 && fields[5].ends_with('h')) {
       const std::size_t slash = fields[5].rfind('/');
       names.push_back(slash == std::string::npos ? fields[5] : fields[5].substr(slash + 1));
     }
-    start = end + 1;
   }
   return names;
 }
@@ -156,8 +134,11 @@ std::string formatApiChanges(const ApiChangeMap& changes) {
   return text;
 }
 
-void surfscan_sou_main(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
-  initWorkSpace(workSpace());
+Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& oldVersion,
+                                   const std::string& newVersion) {
+  if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
+    return tl::unexpected(made.error());
+  }
   const std::string label = checkLabel(name, oldVersion, newVersion);
   const std::string& oldDir = workSpaceDir("sourceOld");
   const std::string& newDir = workSpaceDir("sourceNew");
@@ -165,17 +146,21 @@ void surfscan_sou_main(const std::string& name, const std::string& oldVersion, c
   const bool oldFetched = downloadSource(oldDir, name, oldVersion).has_value();
   const bool newFetched = downloadSource(newDir, name, newVersion).has_value();
   if (!oldFetched || !newFetched) {
-    failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
-    return;
+    return failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
   }
 
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
   const std::string newTree = sourceTreePath(newDir, name, newVersion);
-  const bool oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
-  const bool newGenerated = createJson(newTree, ".", kDocumentPath, "0", {""});
-  if (!oldGenerated || !newGenerated) {
-    failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
-    return;
+  const Outcome<Verdict> oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
+  if (!oldGenerated) {
+    return oldGenerated;
+  }
+  const Outcome<Verdict> newGenerated = createJson(newTree, ".", kDocumentPath, "0", {""});
+  if (!newGenerated) {
+    return newGenerated;
+  }
+  if (combine(*oldGenerated, *newGenerated) == Verdict::Failed) {
+    return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
   }
 
   const std::set<std::string> oldHeads = findExportHeadFiles(oldDir, name, oldVersion);
@@ -184,8 +169,7 @@ void surfscan_sou_main(const std::string& name, const std::string& oldVersion, c
 
   const auto [indicator, changes] = doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);
   if (indicator < 0) {
-    failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label);
-    return;
+    return failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label);
   }
   const std::string apiReport = workSpaceDir("reportApi") + "/" + name + ".txt";
   if (indicator > 0) {
@@ -198,4 +182,5 @@ void surfscan_sou_main(const std::string& name, const std::string& oldVersion, c
   if (!changes.empty()) {
     writeString(apiReport, formatApiChanges(changes));
   }
+  return Verdict::Passed;
 }

@@ -3,7 +3,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/go_quote.h"
 #include "platform/logger.h"
+#include "platform/text.h"
 #include "surfscan/export_headers.h"
 #include "surfscan/go_strings.h"
 
@@ -14,6 +16,16 @@ enum class Change { Add, Del, Chg };
 std::string flagOf(Change change, bool function, bool exported) {
   const char* verb = change == Change::Add ? "Add" : change == Change::Del ? "Del" : "Chg";
   return std::string("[") + verb + (exported ? "_export" : "") + (function ? "_fun]" : "_struct]");
+}
+
+// Writes the fields as "[\"a\" \"b\"]", each double-quoted with backslash escapes.
+std::string quotedListText(const std::vector<std::string>& fields) {
+  std::vector<std::string> quoted;
+  quoted.reserve(fields.size());
+  for (const std::string& field : fields) {
+    quoted.push_back(platform::goQuote(field));
+  }
+  return platform::listText(quoted);
 }
 
 // An entry with empty data is dropped, but its path is still recorded.
@@ -34,15 +46,14 @@ void addUnmatchedFile(ApiChangeMap& changes, const File_Info& file, Change chang
   functionsChanged = functionsChanged || !file.Functions.empty();
   for (const Record& record : file.Records) {
     addEntry(changes, file.FilePath, flagOf(change, false, exported),
-             record.Name + " [" + formatList(record.Fields) + "]");
+             record.Name + " [" + platform::listText(record.Fields) + "]");
   }
   aggregatesChanged = aggregatesChanged || !file.Records.empty();
 }
 
-// Indexes items by name, keeping the first of equal names as the linear
-// searches (findFunFromOld, findStructFromOld) would find it; empty names match
-// nothing. A header with tens of thousands of functions then compares in
-// linear rather than quadratic time.
+// Indexes items by name, keeping the first of equal names as a linear search
+// would find it; empty names match nothing. A header with tens of thousands of
+// functions then compares in linear rather than quadratic time.
 template <typename Item, typename Name>
 std::unordered_map<std::string_view, const Item*> indexByName(const std::vector<Item>& items, Name name) {
   std::unordered_map<std::string_view, const Item*> index;
@@ -70,30 +81,6 @@ const File_Info* findFileFuns(const std::string& path, const std::vector<File_In
   for (const File_Info& file : files) {
     if (file.FilePath == path) {
       return &file;
-    }
-  }
-  return nullptr;
-}
-
-const Function* findFunFromOld(const std::string& uniqueName, const std::vector<Function>& functions) {
-  if (uniqueName.empty()) {
-    return nullptr;
-  }
-  for (const Function& function : functions) {
-    if (function.Uniquefunname == uniqueName) {
-      return &function;
-    }
-  }
-  return nullptr;
-}
-
-const Record* findStructFromOld(const std::string& name, const std::vector<Record>& records) {
-  if (name.empty()) {
-    return nullptr;
-  }
-  for (const Record& record : records) {
-    if (record.Name == name) {
-      return &record;
     }
   }
   return nullptr;
@@ -220,11 +207,11 @@ bool compareFileStruct(ApiChangeMap& changes, const File_Info& oldFile, const Fi
   const bool exported = isExportApiHeadersPath(path);
   for (const Record* record : deleted) {
     addEntry(changes, path, flagOf(Change::Del, false, exported),
-             record->Name + " [" + formatQuotedList(record->Fields) + "]");
+             record->Name + " [" + quotedListText(record->Fields) + "]");
   }
   for (const Record* record : added) {
     addEntry(changes, path, flagOf(Change::Add, false, exported),
-             record->Name + " [" + formatQuotedList(record->Fields) + "]");
+             record->Name + " [" + quotedListText(record->Fields) + "]");
   }
   for (const Compare_Struct& pair : pairs) {
     if (pair.Fields_1 == pair.Fields_2) {
@@ -234,7 +221,8 @@ bool compareFileStruct(ApiChangeMap& changes, const File_Info& oldFile, const Fi
     auto [fieldsChanged, entries] = printfChangeStruct(pair.Name, pair.Fields_1, pair.Fields_2, exported);
     if (!fieldsChanged) {
       addEntry(changes, path, flagOf(Change::Chg, false, exported),
-               "<" + pair.Name + "> \t [" + formatList(pair.Fields_1) + "] -> [" + formatList(pair.Fields_2) + "]");
+               "<" + pair.Name + "> \t [" + platform::listText(pair.Fields_1) + "] -> [" +
+                   platform::listText(pair.Fields_2) + "]");
     }
     for (apiData& entry : entries) {
       if (!entry.Flag.empty() && !entry.Data.empty()) {

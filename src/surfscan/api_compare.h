@@ -48,12 +48,6 @@ bool compareFileStruct(ApiChangeMap& changes, const File_Info& oldFile, const Fi
 // Returns the first file whose path equals path, or nullptr (also for an empty path).
 const File_Info* findFileFuns(const std::string& path, const std::vector<File_Info>& files);
 
-// Returns the first function whose unique name equals uniqueName, or nullptr.
-const Function* findFunFromOld(const std::string& uniqueName, const std::vector<Function>& functions);
-
-// Returns the first record whose name equals name, or nullptr.
-const Record* findStructFromOld(const std::string& name, const std::vector<Record>& records);
-
 // Tells whether any pair differs in return type or arguments.
 bool isFunsChange(const std::vector<Compare_Function>& pairs);
 

@@ -4,14 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
+#include "platform/file_util.h"
 #include "platform/json_decoder.h"
 #include "platform/json_encoder.h"
-#include "platform/logger.h"
-#include "platform/file_util.h"
+#include "platform/text.h"
 #include "platform/unique_fd.h"
-#include "surfscan/system_reason.h"
+#include "surfscan/console_log.h"
 
 namespace {
 
@@ -115,22 +114,24 @@ File_Info decodeFileInfo(const std::string& line) {
   return info;
 }
 
-void writeJson(const std::vector<std::string>& lines, const std::string& path) {
+platform::Result<void> writeJson(const std::vector<std::string>& lines, const std::string& path) {
   if (lines.empty()) {
-    return;
+    return {};
   }
   platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0755));
   if (!fd) {
-    platform::logLine("open " + path + ": " + systemReason(errno));
-    std::exit(1);
+    return platform::fail("open " + path + ": " + systemReason(errno));
   }
   for (const std::string& line : lines) {
     if (platform::writeToDescriptor(fd.get(), line)) {
       platform::writeToDescriptor(fd.get(), "\n");
     }
   }
+  return {};
 }
 
+// Not platform::readWholeFile: a line that cannot be read ends the reading with
+// the lines read so far, where readWholeFile fails the whole read.
 platform::Result<std::string> readForLines(const std::string& path) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) {
@@ -151,23 +152,13 @@ platform::Result<std::string> readForLines(const std::string& path) {
   return content;
 }
 
-std::vector<std::string> terminatedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 platform::Result<std::vector<File_Info>> readLine(const std::string& path) {
   const platform::Result<std::string> content = readForLines(path);
   if (!content) {
     return platform::fail(content.error().message);
   }
   std::vector<File_Info> files;
-  for (const std::string& line : terminatedLines(*content)) {
+  for (const std::string& line : platform::splitLines(*content, platform::LastPiece::DropUnterminated)) {
     files.push_back(decodeFileInfo(line));
   }
   return files;

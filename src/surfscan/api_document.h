@@ -42,17 +42,12 @@ std::string encodeFileRecords(const FileRecords& file);
 File_Info decodeFileInfo(const std::string& line);
 
 // Appends each line and a line feed to path (created 0755 less umask); does
-// nothing for an empty list. Ends the process with status 1 after a logger line
-// when the file cannot be opened.
-void writeJson(const std::vector<std::string>& lines, const std::string& path);
+// nothing for an empty list. Fails, naming path, when the file cannot be opened.
+platform::Result<void> writeJson(const std::vector<std::string>& lines, const std::string& path);
 
 // Reads every line-feed-terminated line of path as one File_Info; a trailing
 // unterminated line is not read. Fails only when path cannot be opened.
 platform::Result<std::vector<File_Info>> readLine(const std::string& path);
-
-// Splits text into its line-feed-terminated lines (without the line feeds);
-// text after the last line feed is dropped.
-std::vector<std::string> terminatedLines(const std::string& text);
 
 // Reads a whole file for line-by-line decoding; a read error after opening
 // keeps what was read so far. Fails only when the file cannot be opened.

@@ -1,26 +1,24 @@
 #include "surfscan/api_generate.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
 
+#include "platform/file_util.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/json_decoder.h"
 #include "platform/logger.h"
+#include "platform/text.h"
 #include "platform/unique_fd.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_records.h"
-#include "surfscan/report_file.h"
-#include "surfscan/system_reason.h"
+#include "surfscan/console_log.h"
 #include "surfscan/tag_generator.h"
 
 namespace {
@@ -28,18 +26,14 @@ namespace {
 // Argument bytes per batched generator run, well below the kernel's limits.
 constexpr std::size_t kBatchArgumentBytes = 256 * 1024;
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 bool hasSuffix(const std::string& name, PolicyType kind) {
   switch (kind) {
   case PolicyCSource:
-    return endsWith(name, ".c") || endsWith(name, ".cc") || endsWith(name, ".cpp");
+    return name.ends_with(".c") || name.ends_with(".cc") || name.ends_with(".cpp");
   case PolicyCHeader:
-    return endsWith(name, ".h");
+    return name.ends_with(".h");
   case PolicyGo:
-    return endsWith(name, ".go");
+    return name.ends_with(".go");
   }
   return false;
 }
@@ -72,8 +66,10 @@ platform::Result<std::string> createTagFile() {
   return platform::fail("open " + path + ": " + systemReason(lastError));
 }
 
+// A dangling link is left alone: its status cannot be read.
 void removeIfExists(const std::string& path) {
-  if (exists(path)) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
     ::unlink(path.c_str());
   }
 }
@@ -112,7 +108,7 @@ bool runBatch(const std::vector<std::string>& paths, const std::string& tagFile,
   for (const std::string& path : paths) {
     groups[path];  // a file without tags is still known to have run
   }
-  for (const std::string& line : terminatedLines(*content)) {
+  for (const std::string& line : platform::splitLines(*content, platform::LastPiece::DropUnterminated)) {
     CTagsStruct tag = decodeCTag(line);
     // Pseudo-tags carry a value in "path" but no kind; per-file runs ignore them too.
     if (tag.Kind.empty()) {
@@ -165,13 +161,7 @@ std::string joinPath(const std::string& first, const std::string& second) {
   }
   const bool rooted = joined.front() == '/';
   std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= joined.size()) {
-    std::size_t end = joined.find('/', start);
-    if (end == std::string::npos) {
-      end = joined.size();
-    }
-    const std::string part = joined.substr(start, end - start);
+  for (std::string& part : platform::splitAt(joined, '/')) {
     if (part == "..") {
       if (!parts.empty() && parts.back() != "..") {
         parts.pop_back();
@@ -179,14 +169,10 @@ std::string joinPath(const std::string& first, const std::string& second) {
         parts.push_back(part);
       }
     } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
+      parts.push_back(std::move(part));
     }
-    start = end + 1;
   }
-  std::string clean = rooted ? "/" : "";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    clean += (i > 0 ? "/" : "") + parts[i];
-  }
+  const std::string clean = (rooted ? "/" : "") + platform::join(parts, "/");
   return clean.empty() ? "." : clean;
 }
 
@@ -197,28 +183,16 @@ platform::Result<std::vector<std::string>> getAllFiles(const std::string& path, 
     }
     return std::vector<std::string>{};
   }
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) {
-    return platform::fail("open " + path + ": " + systemReason(errno));
+  const platform::Result<std::vector<std::string>> names = platform::listDirectory(path);
+  if (!names) {
+    return tl::unexpected(names.error());
   }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.push_back(name);
-    }
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-
   std::vector<std::string> files;
   std::vector<std::string> subdirectories;
-  for (const std::string& name : names) {
+  for (const std::string& name : *names) {
     const std::string child = path + "/" + name;
-    struct stat status {};
-    // lstat: a link to a directory is an ordinary entry, never followed.
-    const bool isDirectory = ::lstat(child.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (isDirectory) {
+    // A link to a directory is an ordinary entry, never followed.
+    if (platform::isRealDirectory(child)) {
       if (name.front() != '.') {
         subdirectories.push_back(child);
       }
@@ -249,16 +223,16 @@ std::vector<LanguangeHeader> getLanguagesHeaderFiles(const std::string& scanRoot
   return headers;
 }
 
-bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
-                   const std::string& language, const std::vector<std::string>& definitions,
-                   const std::string& documentPath, TagRunMode mode) {
+Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
+                               const std::string& language, const std::vector<std::string>& definitions,
+                               const std::string& documentPath, TagRunMode mode) {
   if (scanRoot.empty()) {
     platform::logLine("dir path is empty");
-    return false;
+    return Verdict::Failed;
   }
   if (documentPath.empty()) {
     platform::logLine("json path is empty");
-    return false;
+    return Verdict::Failed;
   }
   removeIfExists(documentPath);
 
@@ -280,8 +254,7 @@ bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& 
 
   const platform::Result<std::string> tagFile = createTagFile();
   if (!tagFile) {
-    std::fprintf(stderr, "%s\n", tagFile.error().message.c_str());
-    std::exit(2);
+    return tl::unexpected(RunStop{tagFile.error().message, StopChannel::StandardError, 2});
   }
   // An interrupted run must not leave the tag file in /tmp.
   const platform::InterruptRemoval tagFileRemoval(*tagFile);
@@ -310,22 +283,22 @@ bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& 
       lines.push_back(std::move(line));
     }
   }
-  // Removed before writing: a writer that cannot open the document ends the
-  // process, and the tag file must not outlive it.
   removeIfExists(*tagFile);
-  writeJson(lines, documentPath);
-  return true;
+  if (platform::Result<void> written = writeJson(lines, documentPath); !written) {
+    return tl::unexpected(RunStop{written.error().message, StopChannel::Logger, 1});
+  }
+  return Verdict::Passed;
 }
 
-bool createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
-                const std::string& selector, const std::vector<std::string>& definitions, TagRunMode mode) {
+Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
+                            const std::string& selector, const std::vector<std::string>& definitions, TagRunMode mode) {
   // A descriptor survives any path trouble on the way back.
   platform::UniqueFd start(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!start || ::chdir(sourceTree.c_str()) != 0) {
-    return false;
+    return Verdict::Failed;
   }
   const std::string language = selector == "0" ? "c/c++" : "go";
-  const bool generated = doApiGenerate(scanRoot, {"."}, language, definitions, documentPath, mode);
+  Outcome<Verdict> generated = doApiGenerate(scanRoot, {"."}, language, definitions, documentPath, mode);
   if (::fchdir(start.get()) != 0) {
     platform::logLine("cannot return to the starting directory: " + systemReason(errno));
   }

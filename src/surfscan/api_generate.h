@@ -5,6 +5,7 @@
 
 #include "platform/result.h"
 #include "surfscan/ctags_tag.h"
+#include "surfscan/run_outcome.h"
 
 // One file to scan.
 struct LanguangeHeader {
@@ -21,17 +22,20 @@ enum class TagRunMode {
 
 // Enters sourceTree, writes the API document at documentPath (relative to the
 // tree) from the files under scanRoot, and returns to the starting directory.
-// The selector "0" scans C/C++ headers, anything else Go. Fails when the tree
-// cannot be entered or the generation fails.
-bool createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
-                const std::string& selector, const std::vector<std::string>& definitions,
-                TagRunMode mode = TagRunMode::Batched);
+// The selector "0" scans C/C++ headers, anything else Go. Failed when the tree
+// cannot be entered or the generation fails; stops the run as doApiGenerate does.
+Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
+                            const std::string& selector, const std::vector<std::string>& definitions,
+                            TagRunMode mode = TagRunMode::Batched);
 
 // Collects the files of language under scanRoot/subdirectories, runs the tag
 // generator over them and writes one document line per file that yields tags.
-bool doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
-                   const std::string& language, const std::vector<std::string>& definitions,
-                   const std::string& documentPath, TagRunMode mode = TagRunMode::Batched);
+// Failed for an empty scan root or document path; stops the run (status 2) when
+// no tag file can be made, and (after a logger line, status 1) when the
+// document cannot be opened.
+Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
+                               const std::string& language, const std::vector<std::string>& definitions,
+                               const std::string& documentPath, TagRunMode mode = TagRunMode::Batched);
 
 // Collects the files of kind below each subdirectory of scanRoot, in walk order.
 std::vector<LanguangeHeader> getLanguagesHeaderFiles(const std::string& scanRoot,

@@ -1,15 +1,10 @@
 #include "surfscan/api_records.h"
 
-#include <iterator>
-#include <unordered_map>
-
 #include "surfscan/go_strings.h"
 
 namespace {
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
-bool endsWith(const std::string& text, char last) { return !text.empty() && text.back() == last; }
 
 // The parameter list without its parentheses; a signature too short to hold
 // both gives no arguments rather than a read out of range. C++ methods carry
@@ -83,9 +78,9 @@ Function handleFunction(const CTagsStruct& tag, PolicyType language) {
   }
   function.Funname = tag.Name;
   const std::string trimmedDecl = trimSpace(decl);
-  if (language == PolicyGo && endsWith(trimmedDecl, '{')) {
+  if (language == PolicyGo && trimmedDecl.ends_with('{')) {
     function.Uniquefunname = trimSpace(decl.substr(0, decl.find('{')));
-  } else if (endsWith(trimmedDecl, ')')) {
+  } else if (trimmedDecl.ends_with(')')) {
     function.Uniquefunname = decl;
   } else if (language == PolicyCHeader) {
     function.Uniquefunname = function.Returntype + " " + tag.Name + "(" + function.Args + ")" + qualifiersOf(tag);
@@ -95,10 +90,10 @@ Function handleFunction(const CTagsStruct& tag, PolicyType language) {
   return function;
 }
 
-std::vector<Record> handleMember(const CTagsStruct& tag, std::vector<Record> records, PolicyType language) {
+void handleMember(const CTagsStruct& tag, RecordList& records, PolicyType language) {
   if (language == PolicyCHeader) {
     if (!contains(tag.Name, "::") || contains(tag.Scope, "__anon")) {
-      return records;
+      return;
     }
     std::string field;
     if (contains(tag.Typeref, "::__anon")) {
@@ -106,24 +101,22 @@ std::vector<Record> handleMember(const CTagsStruct& tag, std::vector<Record> rec
     } else if (contains(tag.Typeref, ":")) {
       field = afterColon(tag.Typeref) + " " + tag.Name;
     }
-    return addRecordArr(std::move(records), scopeKey(tag), field);
-  }
-  if (language == PolicyGo) {
+    addRecordArr(records, scopeKey(tag), std::move(field));
+  } else if (language == PolicyGo) {
     if (!contains(tag.Name, ".")) {
-      return records;
+      return;
     }
     std::string field;
     if (contains(tag.Typeref, ":")) {
       field = tag.Name + " " + afterColon(tag.Typeref);
     }
-    return addRecordArr(std::move(records), scopeKey(tag), field);
+    addRecordArr(records, scopeKey(tag), std::move(field));
   }
-  return records;
 }
 
-std::vector<Record> handleProperty(const CTagsStruct& tag, std::vector<Record> records) {
+void handleProperty(const CTagsStruct& tag, RecordList& records) {
   if (!contains(tag.Name, "::") || contains(tag.Scope, "__anon") || tag.Scope.empty() || tag.ScopeKind.empty()) {
-    return records;
+    return;
   }
   const std::string text = caretText(tag);
   std::string field;
@@ -135,88 +128,46 @@ std::vector<Record> handleProperty(const CTagsStruct& tag, std::vector<Record> r
       }
     }
   }
-  return addRecordArr(std::move(records), scopeKey(tag), field);
+  addRecordArr(records, scopeKey(tag), std::move(field));
 }
 
-std::vector<Record> handleEnumerator(const CTagsStruct& tag, std::vector<Record> records) {
-  if (contains(tag.Scope, "__anon")) {
-    return records;
-  }
-  return addRecordArr(std::move(records), scopeKey(tag), tag.Name);
-}
-
-std::vector<Record> handleConst(const CTagsStruct& tag, std::vector<Record> records) {
-  if (!contains(tag.Name, ".")) {
-    return records;
-  }
-  return addRecordArr(std::move(records), "const:" + tag.Scope, tag.Name);
-}
-
-std::vector<Record> handleInterface(const CTagsStruct& tag, std::vector<Record> records) {
-  if (!contains(tag.Name, ".")) {
-    return records;
-  }
-  return addRecordArr(std::move(records), "interface", tag.Name);
-}
-
-std::vector<Record> handleVar(const CTagsStruct& tag, std::vector<Record> records) {
-  if (!contains(tag.Name, ".")) {
-    return records;
-  }
-  return addRecordArr(std::move(records), "var:" + tag.Scope, tag.Name);
-}
-
-std::pair<bool, std::vector<std::string>> isInRecordArr(const std::vector<Record>& records, const std::string& key) {
-  for (const Record& record : records) {
-    if (record.Name == key) {
-      return {true, record.Fields};
-    }
-  }
-  return {false, {}};
-}
-
-void updateRecordArr(std::vector<Record>& records, const std::string& key, const std::vector<std::string>& fields) {
-  for (Record& record : records) {
-    if (record.Name == key) {
-      record.Fields = fields;
-      return;
-    }
+void handleEnumerator(const CTagsStruct& tag, RecordList& records) {
+  if (!contains(tag.Scope, "__anon")) {
+    addRecordArr(records, scopeKey(tag), tag.Name);
   }
 }
 
-std::vector<Record> addRecordArr(std::vector<Record> records, const std::string& key, const std::string& field) {
-  // Same effect as isInRecordArr + updateRecordArr, without copying the fields
-  // twice per tag (a header may hold thousands of macros).
-  for (Record& record : records) {
-    if (record.Name == key) {
-      record.Fields.push_back(field);
-      return records;
-    }
+void handleConst(const CTagsStruct& tag, RecordList& records) {
+  if (contains(tag.Name, ".")) {
+    addRecordArr(records, "const:" + tag.Scope, tag.Name);
   }
-  records.push_back(Record{key, {field}});
-  return records;
+}
+
+void handleInterface(const CTagsStruct& tag, RecordList& records) {
+  if (contains(tag.Name, ".")) {
+    addRecordArr(records, "interface", tag.Name);
+  }
+}
+
+void handleVar(const CTagsStruct& tag, RecordList& records) {
+  if (contains(tag.Name, ".")) {
+    addRecordArr(records, "var:" + tag.Scope, tag.Name);
+  }
+}
+
+void addRecordArr(RecordList& records, const std::string& key, std::string field) {
+  const auto [found, inserted] = records.index.try_emplace(key, records.records.size());
+  if (inserted) {
+    records.records.push_back(Record{key, {std::move(field)}});
+  } else {
+    records.records[found->second].Fields.push_back(std::move(field));
+  }
 }
 
 std::pair<std::vector<Function>, std::vector<Record>> analyzeCtagsStruct(const std::vector<CTagsStruct>& tags,
                                                                          PolicyType language) {
   std::vector<Function> functions;
-  std::vector<Record> records;
-  // Each handler adds at most one field to one record. Run on an empty list, it
-  // tells which; the index then finds the record at once, where searching the
-  // list for every tag made a header with many aggregates take quadratic time.
-  std::unordered_map<std::string, std::size_t> recordIndex;
-  const auto merge = [&](std::vector<Record> added) {
-    for (Record& record : added) {
-      const auto [found, inserted] = recordIndex.try_emplace(record.Name, records.size());
-      if (inserted) {
-        records.push_back(std::move(record));
-      } else {
-        auto& fields = records[found->second].Fields;
-        fields.insert(fields.end(), std::make_move_iterator(record.Fields.begin()),
-                      std::make_move_iterator(record.Fields.end()));
-      }
-    }
-  };
+  RecordList records;
   for (const CTagsStruct& tag : tags) {
     const std::string& kind = tag.Kind;
     if (kind == "function" || kind == "func") {
@@ -227,25 +178,25 @@ std::pair<std::vector<Function>, std::vector<Record>> analyzeCtagsStruct(const s
       if (!tag.Signature.empty()) {
         functions.push_back(handleFunction(tag, language));
       } else {
-        merge(handleProperty(tag, {}));
+        handleProperty(tag, records);
       }
     } else if (kind == "enumerator") {
-      merge(handleEnumerator(tag, {}));
+      handleEnumerator(tag, records);
     } else if (kind == "member") {
-      merge(handleMember(tag, {}, language));
+      handleMember(tag, records, language);
     } else if (kind == "const" && language == PolicyGo) {
-      merge(handleConst(tag, {}));
+      handleConst(tag, records);
     } else if (kind == "interface" && language == PolicyGo) {
-      merge(handleInterface(tag, {}));
+      handleInterface(tag, records);
     } else if (kind == "var" && language == PolicyGo) {
-      merge(handleVar(tag, {}));
+      handleVar(tag, records);
     } else if (kind == "macro" && (language == PolicyCSource || language == PolicyCHeader)) {
-      merge({Record{"macro", {tag.Name + tag.Signature}}});
+      addRecordArr(records, "macro", tag.Name + tag.Signature);
     } else if (kind == "namespace") {
-      merge({Record{"namespace", {tag.Name + tag.Signature}}});
+      addRecordArr(records, "namespace", tag.Name + tag.Signature);
     }
   }
-  return {std::move(functions), std::move(records)};
+  return {std::move(functions), std::move(records.records)};
 }
 
 std::string buildHeaderJson(const std::string& filePath, const std::vector<CTagsStruct>& tags, PolicyType language) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,32 +15,33 @@ std::pair<std::vector<Function>, std::vector<Record>> analyzeCtagsStruct(const s
 // Builds the function of a function or prototype tag that has a signature.
 Function handleFunction(const CTagsStruct& tag, PolicyType language);
 
+// A file's records in tag order, indexed by name: a header may hold thousands
+// of aggregates or macros, and every tag adds one field to one of them.
+struct RecordList {
+  std::vector<Record> records;
+  std::unordered_map<std::string, std::size_t> index;
+};
+
 // Adds a member tag's field under "scopeKind:scope" (qualified tags only).
-std::vector<Record> handleMember(const CTagsStruct& tag, std::vector<Record> records, PolicyType language);
+void handleMember(const CTagsStruct& tag, RecordList& records, PolicyType language);
 
 // Adds a signature-less prototype's declaration text (before its ";") under its scope.
-std::vector<Record> handleProperty(const CTagsStruct& tag, std::vector<Record> records);
+void handleProperty(const CTagsStruct& tag, RecordList& records);
 
 // Adds an enumerator under its enumeration, unless the enumeration is anonymous.
-std::vector<Record> handleEnumerator(const CTagsStruct& tag, std::vector<Record> records);
+void handleEnumerator(const CTagsStruct& tag, RecordList& records);
 
 // Adds a qualified Go constant under "const:<scope>".
-std::vector<Record> handleConst(const CTagsStruct& tag, std::vector<Record> records);
+void handleConst(const CTagsStruct& tag, RecordList& records);
 
 // Adds a qualified Go interface name under "interface".
-std::vector<Record> handleInterface(const CTagsStruct& tag, std::vector<Record> records);
+void handleInterface(const CTagsStruct& tag, RecordList& records);
 
 // Adds a qualified Go variable under "var:<scope>".
-std::vector<Record> handleVar(const CTagsStruct& tag, std::vector<Record> records);
+void handleVar(const CTagsStruct& tag, RecordList& records);
 
-// Appends field to the first record named key, or appends a new record holding it.
-std::vector<Record> addRecordArr(std::vector<Record> records, const std::string& key, const std::string& field);
-
-// Finds the first record named key; returns whether it exists and its fields.
-std::pair<bool, std::vector<std::string>> isInRecordArr(const std::vector<Record>& records, const std::string& key);
-
-// Replaces the fields of the first record named key, in place.
-void updateRecordArr(std::vector<Record>& records, const std::string& key, const std::vector<std::string>& fields);
+// Appends field to the record named key, or appends a new record holding it.
+void addRecordArr(RecordList& records, const std::string& key, std::string field);
 
 // Builds the document line of one file from its tags; empty when the tags
 // yield neither a function nor a record.

@@ -1,7 +1,7 @@
 #include "surfscan/console_log.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cctype>
+#include <cstring>
 #include <iostream>
 
 void Log(const std::string& message, int level) {
@@ -13,12 +13,20 @@ void Log(const std::string& message, int level) {
     std::cout << "[Warning]  " << message << '\n';
     break;
   case kLogFatal:
-    std::cout << "[Error]  " << message << '\n' << "程序退出." << std::endl;
-    // A fatal error is a failed run, never success.
-    std::exit(1);
+    std::cout << "[Error]  " << message << '\n' << "程序退出." << '\n';
+    break;
   default:
     std::cout << message << '\n';
     break;
   }
   std::cout.flush();
+}
+
+std::string systemReason(int errorNumber) {
+  std::string reason = std::strerror(errorNumber);
+  // strerror capitalises only its first word; the kit's messages do not.
+  if (!reason.empty()) {
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  }
+  return reason;
 }

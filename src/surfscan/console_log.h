@@ -8,6 +8,10 @@ constexpr int kLogWarning = 1;
 constexpr int kLogFatal = -1;
 
 // Writes one console line on standard output: "[Ok]  msg", "[Warning]  msg",
-// "[Error]  msg" then "程序退出." (and ends the process with status 1), or the
+// "[Error]  msg" then "程序退出." (main then ends the run with status 1), or the
 // bare message for any other level.
 void Log(const std::string& message, int level);
+
+// Returns the system's reason for an errno value in lower case, as the
+// console and logger lines print it ("no such file or directory").
+std::string systemReason(int errorNumber);

@@ -1,6 +1,7 @@
 #include "surfscan/ctags_tag.h"
 
 #include "platform/json_decoder.h"
+#include "platform/text.h"
 #include "surfscan/api_document.h"
 
 CTagsStruct decodeCTag(const std::string& line) {
@@ -32,7 +33,7 @@ platform::Result<std::vector<CTagsStruct>> readCTagsJson(const std::string& tagF
     return platform::fail(content.error().message);
   }
   std::vector<CTagsStruct> tags;
-  for (const std::string& line : terminatedLines(*content)) {
+  for (const std::string& line : platform::splitLines(*content, platform::LastPiece::DropUnterminated)) {
     tags.push_back(decodeCTag(line));
   }
   return tags;

@@ -1,5 +1,7 @@
 #include "surfscan/export_headers.h"
 
+#include <optional>
+
 #include "surfscan/go_strings.h"
 
 namespace {
@@ -10,15 +12,13 @@ void setExportHeaders(std::vector<std::string> headers) { g_exportHeaders = std:
 
 void clearExportHeaders() { g_exportHeaders.reset(); }
 
-const std::optional<std::vector<std::string>>& exportHeaders() { return g_exportHeaders; }
-
 bool isExportApiHeadersPath(const std::string& path) {
   if (!g_exportHeaders) {
     return false;
   }
   for (const std::string& entry : *g_exportHeaders) {
     const std::string trimmed = trimSpace(entry);
-    if (trimmed == "." || path.compare(0, trimmed.size(), trimmed) == 0) {
+    if (trimmed == "." || path.starts_with(trimmed)) {
       return true;
     }
   }

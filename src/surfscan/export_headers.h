@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,9 +8,6 @@ void setExportHeaders(std::vector<std::string> headers);
 
 // Forgets the export header list, as at process start.
 void clearExportHeaders();
-
-// Returns the export header list; absent until the first check sets it.
-const std::optional<std::vector<std::string>>& exportHeaders();
 
 // Tells whether a header path counts as exported: an entry (trimmed) is "."
 // or a beginning of the path; an empty entry matches every path.

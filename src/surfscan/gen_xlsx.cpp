@@ -1,15 +1,12 @@
 #include "surfscan/gen_xlsx.h"
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "platform/file_util.h"
-#include "surfscan/check_workbook_abi_row.h"
-#include "surfscan/check_workbook_api_row.h"
-#include "surfscan/console_log.h"
+#include "surfscan/check_workbook_rows.h"
 #include "surfscan/workspace.h"
 
 using platform::xlsx::Workbook;
@@ -23,23 +20,13 @@ const std::array<std::string, 6> kApiHeaders = {"源码包名", "版本变动", 
 const std::array<std::string, 6> kAbiHeaders = {"软件包名", "版本变动", "新增动态库", "删除动态库", "变动动态库", "备注"};
 const std::string kNoChange = "没有变动";
 
-// Lists a report directory by name; a missing directory is fatal for the workbook.
-std::vector<std::string> sortedEntriesOrDie(const std::string& directory) {
-  std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator it(directory, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    names.push_back(it->path().filename().string());
+// Lists a report directory by name; a missing directory stops the run.
+Outcome<std::vector<std::string>> sortedEntries(const std::string& directory) {
+  platform::Result<std::vector<std::string>> names = platform::listDirectory(directory);
+  if (!names) {
+    return fatalError(names.error().message);
   }
-  if (error) {
-    Log("open " + directory + ": " + error.message(), kLogFatal);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return std::move(*names);
 }
 
 // Unreadable ABI report files count as empty.
@@ -69,7 +56,7 @@ void setLinkedText(Workbook& workbook, const std::string& sheet, const std::stri
 
 }  // namespace
 
-platform::Result<Workbook> initExcel(const std::string& fileName) {
+platform::Result<Workbook> initExcel() {
   // A fresh workbook saved atomically replaces an older file, so unlike
   // removing it first, an interrupted run leaves the older workbook whole.
   Workbook workbook = Workbook::create();
@@ -87,17 +74,18 @@ platform::Result<Workbook> initExcel(const std::string& fileName) {
   if (auto header = addSheetHeader(workbook, kAbiSheet, kAbiHeaders, style); !header) {
     return tl::unexpected(header.error());
   }
-  // Kept in memory: saving it here would replace an older file with a header-only
-  // workbook before the finished one is known to save.
-  (void)fileName;
   return workbook;
 }
 
-void apiReport(Workbook& workbook, const std::string& linkBase) {
+Outcome<void> apiReport(Workbook& workbook, const std::string& linkBase) {
   const std::string directory = workSpaceDir("reportApi");
+  const Outcome<std::vector<std::string>> fileNames = sortedEntries(directory);
+  if (!fileNames) {
+    return tl::unexpected(fileNames.error());
+  }
   int row = 3;
-  for (const std::string& fileName : sortedEntriesOrDie(directory)) {
-    if (!endsWith(fileName, ".txt")) {
+  for (const std::string& fileName : *fileNames) {
+    if (!fileName.ends_with(".txt")) {
       continue;
     }
     const std::string name = fileName.substr(0, fileName.size() - 4);
@@ -113,12 +101,17 @@ void apiReport(Workbook& workbook, const std::string& linkBase) {
     setLinkedText(workbook, kApiSheet, "C" + rowText, apiChangeCounts(*content, ""), target);
     setLinkedText(workbook, kApiSheet, "D" + rowText, apiChangeCounts(*content, "_export"), target);
   }
+  return {};
 }
 
-void abiReport(Workbook& workbook, const std::string& linkBase) {
+Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
   const std::string directory = workSpaceDir("reportAbi");
+  const Outcome<std::vector<std::string>> names = sortedEntries(directory);
+  if (!names) {
+    return tl::unexpected(names.error());
+  }
   int row = 3;
-  for (const std::string& name : sortedEntriesOrDie(directory)) {
+  for (const std::string& name : *names) {
     const std::string rowText = std::to_string(row++);
     const std::string packageDirectory = directory + "/" + name;
     (void)workbook.setCellText(kAbiSheet, "A" + rowText, name);
@@ -145,12 +138,13 @@ void abiReport(Workbook& workbook, const std::string& linkBase) {
       (void)workbook.setCellText(kAbiSheet, "E" + rowText, kNoChange);
     }
   }
+  return {};
 }
 
-void genExcelReport(const std::string& reportLocation) {
-  platform::Result<Workbook> workbook = initExcel(kWorkbookName);
+Outcome<void> genExcelReport(const std::string& reportLocation) {
+  platform::Result<Workbook> workbook = initExcel();
   if (!workbook) {
-    Log(workbook.error().message, kLogFatal);
+    return fatalError(workbook.error().message);
   }
   // A run about to end for a missing report directory still leaves the
   // header-only workbook; otherwise the older file stays whole until the
@@ -162,10 +156,15 @@ void genExcelReport(const std::string& reportLocation) {
       break;
     }
   }
-  const std::string linkBase = endsWith(reportLocation, "/") ? reportLocation : reportLocation + "/";
-  apiReport(*workbook, linkBase);
-  abiReport(*workbook, linkBase);
-  if (auto saved = workbook->save(kWorkbookName); !saved) {
-    Log(saved.error().message, kLogFatal);
+  const std::string linkBase = reportLocation.ends_with('/') ? reportLocation : reportLocation + "/";
+  if (Outcome<void> filled = apiReport(*workbook, linkBase); !filled) {
+    return filled;
   }
+  if (Outcome<void> filled = abiReport(*workbook, linkBase); !filled) {
+    return filled;
+  }
+  if (auto saved = workbook->save(kWorkbookName); !saved) {
+    return fatalError(saved.error().message);
+  }
+  return {};
 }

@@ -4,21 +4,22 @@
 
 #include "platform/result.h"
 #include "platform/xlsx/workbook.h"
+#include "surfscan/run_outcome.h"
 
 // Gathers every report under report/api and report/abi into "api检查报告.xlsx"
 // in the current directory, linking each row to the report location (the
 // online copy of report/). A workbook that cannot be made or saved, or a report
-// directory that cannot be listed, is a fatal Log error.
-void genExcelReport(const std::string& reportLocation);
+// directory that cannot be listed, stops the run with a fatal error.
+Outcome<void> genExcelReport(const std::string& reportLocation);
 
-// Makes the workbook with both sheets' titles and headers, in memory only: the
-// older file under fileName stays whole until the finished workbook is saved.
-platform::Result<platform::xlsx::Workbook> initExcel(const std::string& fileName);
+// Makes the workbook with both sheets' titles and headers, in memory only: an
+// older workbook file stays whole until the finished workbook is saved.
+platform::Result<platform::xlsx::Workbook> initExcel();
 
 // Fills the API sheet from report/api, one row per "*.txt" file in name order,
-// with links below linkBase.
-void apiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);
+// with links below linkBase; a directory that cannot be listed stops the run.
+Outcome<void> apiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);
 
 // Fills the ABI sheet from report/abi, one row per entry in name order, with
-// links below linkBase.
-void abiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);
+// links below linkBase; a directory that cannot be listed stops the run.
+Outcome<void> abiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);

@@ -1,6 +1,5 @@
 #include "surfscan/go_strings.h"
 
-#include "platform/go_quote.h"
 #include "platform/utf8.h"
 
 using platform::decodeUtf8;
@@ -61,28 +60,4 @@ std::vector<std::string> splitFields(std::string_view text) {
     words.push_back(word);
   }
   return words;
-}
-
-std::string formatList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      out += ' ';
-    }
-    out += items[i];
-  }
-  out += ']';
-  return out;
-}
-
-std::string formatQuotedList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      out += ' ';
-    }
-    out += platform::goQuote(items[i]);
-  }
-  out += ']';
-  return out;
 }

@@ -8,45 +8,73 @@
 
 #include "platform/option_parser.h"
 #include "surfscan/abi_check.h"
+#include "surfscan/api_change_list.h"
 #include "surfscan/api_check.h"
-#include "surfscan/change_list.h"
+#include "surfscan/console_log.h"
 #include "surfscan/gen_xlsx.h"
 #include "surfscan/package_tool.h"
-#include "surfscan/run_status.h"
-#include "surfscan/system_reason.h"
-#include "surfscan/usage.h"
-#include "surfscan/workspace.h"
+#include "surfscan/run_outcome.h"
 
 namespace {
 
-void runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode) {
+const char* const kUsageText =
+    "Usage : \n"
+    "\t[SURFSCAN_APT_TOOL=apt] surfscan [--mode api/abi] --pkgname pkgname --oldversion oldversion --newversion "
+    "newversion [--xlsx url]\n"
+    "\t[SURFSCAN_APT_TOOL=apt] surfscan [--mode api/abi] --filename filename [--xlsx url]\n"
+    "\t[SURFSCAN_APT_TOOL=apt] surfscan --xlsx url\n"
+    "\n"
+    "ENV:\n"
+    "\tSURFSCAN_APT_TOOL   指定下载工具，执行 $SURFSCAN_APT_TOOL download xxx, $SURFSCAN_APT_TOOL source xxx "
+    "拉取源码包和二进制包。默认值: apt\n"
+    "\n"
+    "Options:\n";
+
+// Declares the options with their help texts and defaults.
+void declareOptions(platform::OptionParser& parser) {
+  parser.addString("filename", "package or source list\neg: Upgrade pkgname oldversion -> newversion");
+  parser.addSwitch("h", "this help");
+  parser.addString("mode", "choice api/abi.", "api");
+  parser.addString("newversion", "package/source different version");
+  parser.addString("oldversion", "package/source standard version");
+  parser.addString("pkgname", "package or source name");
+  parser.addString("xlsx", "url for online report dir");
+}
+
+// Writes the usage text and the option listing to standard error.
+void usage(const platform::OptionParser& parser) {
+  std::cout.flush();
+  std::cerr << kUsageText << parser.listing() << std::flush;
+}
+
+Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     std::cout << "stat " << path << ": " << systemReason(errno) << std::endl;
     usage(parser);
-    markRunFailed();
-    return;
+    return Verdict::Failed;
   }
   if (mode == "abi") {
-    abicheck_file_main(path);
-  } else if (mode == "api" || mode.empty()) {
-    surfscan_file_main(path);
-  } else {
-    usage(parser);
+    return abicheck_file_main(path);
   }
+  if (mode == "api" || mode.empty()) {
+    return surfscan_file_main(path);
+  }
+  usage(parser);
+  return Verdict::Passed;
 }
 
-void runSinglePackage(const platform::OptionParser& parser, const std::string& mode, const std::string& name,
-                      const std::string& oldVersion, const std::string& newVersion) {
+Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& mode,
+                                  const std::string& name, const std::string& oldVersion,
+                                  const std::string& newVersion) {
   if (mode == "abi") {
-    initWorkSpace(workSpace());
-    abicheck_deb_main(name, oldVersion, newVersion);
-  } else if (mode == "api" || mode.empty()) {
-    initWorkSpace(workSpace());
-    surfscan_sou_main(name, oldVersion, newVersion);
-  } else {
-    usage(parser);
+    return abicheck_deb_main(name, oldVersion, newVersion);
   }
+  if (mode == "api" || mode.empty()) {
+    return surfscan_sou_main(name, oldVersion, newVersion);
+  }
+  usage(parser);
+  return Verdict::Passed;
 }
 
 }  // namespace
@@ -81,14 +109,20 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  Outcome<Verdict> checked = Verdict::Passed;
   if (!changeList.empty()) {
-    runChangeList(parser, changeList, mode);
+    checked = runChangeList(parser, changeList, mode);
   } else if (!name.empty() && !oldVersion.empty() && !newVersion.empty()) {
-    runSinglePackage(parser, mode, name, oldVersion, newVersion);
+    checked = runSinglePackage(parser, mode, name, oldVersion, newVersion);
+  }
+  if (!checked) {
+    return reportStop(checked.error());
   }
   if (!reportLocation.empty()) {
-    genExcelReport(reportLocation);
+    if (const Outcome<void> built = genExcelReport(reportLocation); !built) {
+      return reportStop(built.error());
+    }
   }
   // A failed check is never reported as success.
-  return runFailed() ? 1 : 0;
+  return *checked == Verdict::Failed ? 1 : 0;
 }

@@ -2,8 +2,28 @@
 
 #include <string>
 
+#include "platform/result.h"
+
 // Returns the package tool that fetches and shows packages ("apt" by default).
 const std::string& packageTool();
 
 // Sets the package tool once at start-up; an empty name means "apt".
 void setPackageTool(const std::string& name);
+
+// Fetches and unpacks the source package name=fetchVersion(version) into
+// directory with the package tool's "source". Fails without running anything
+// when the name or version is not Debian syntax, and when the tool cannot be
+// started or exits non-zero.
+platform::Result<void> downloadSource(const std::string& directory, const std::string& name,
+                                      const std::string& version);
+
+// Fetches the binary package name=version into directory with the package
+// tool's "download", the version unchanged (epoch and "+b" suffix kept). Fails
+// without running anything when the name or version is not Debian syntax, and
+// when the tool cannot be started or exits non-zero.
+platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version);
+
+// Returns the path (directory/file) of the package file of name in directory:
+// among the files "name_*.deb", the one of version (its epoch colon written
+// "%3a", as the fetch names it), otherwise the only match; empty when none fits.
+std::string findPackageFile(const std::string& directory, const std::string& name, const std::string& version);

@@ -3,7 +3,10 @@
 #include <map>
 #include <string>
 
-// The fixed map of working directories, relative to the current directory.
+#include "surfscan/run_outcome.h"
+
+// The fixed map of working directories, relative to the current directory:
+// sources fetched for the checks, and the report files the checks append to.
 using WorkSpace = std::map<std::string, std::string>;
 
 // Returns the workspace: sources, sourceOld, sourceNew, report, reportApi, reportAbi.
@@ -13,5 +16,10 @@ const WorkSpace& workSpace();
 const std::string& workSpaceDir(const std::string& key);
 
 // Creates every workspace directory with its parents (mode 0777 less umask);
-// on failure logs "mkdir<key>fail" at the fatal level, which ends the process.
-void initWorkSpace(const WorkSpace& space);
+// a directory that cannot be made stops the run with the fatal error "mkdir<key>fail".
+Outcome<void> initWorkSpace(const WorkSpace& space);
+
+// Appends text to a report file, creating it with mode 0777 less umask; never
+// truncates. Failures are logged as warnings ("open <path>: no such file or
+// directory", then "Write <text> to <path> Fail.") and not returned.
+void writeString(const std::string& path, const std::string& text);

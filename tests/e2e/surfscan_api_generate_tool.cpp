@@ -11,5 +11,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const TagRunMode mode = std::strcmp(argv[3], "batched") == 0 ? TagRunMode::Batched : TagRunMode::PerFile;
-  return createJson(argv[1], ".", argv[2], "0", {""}, mode) ? 0 : 1;
+  const Outcome<Verdict> generated = createJson(argv[1], ".", argv[2], "0", {""}, mode);
+  if (!generated) {
+    return reportStop(generated.error());
+  }
+  return *generated == Verdict::Passed ? 0 : 1;
 }

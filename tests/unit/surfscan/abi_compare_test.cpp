@@ -14,7 +14,7 @@ TEST(AbiCompare, UnchangedObjectGetsTheNoChangesText) {
   auto scratch = abi_test::scratch();
   const fs::path object = fs::path(scratch.path()) / "libsame.so";
   abi_test::buildSharedObject(object, "int same(int x) { return x; }\n");
-  EXPECT_EQ(compareBinary(object.string(), object.string()),
+  EXPECT_EQ(compareBinary(object.string(), object.string()).text,
             "[Changed_binary] " + object.string() + " --- " + object.string() + "\nthere is no changes.\n\n");
 }
 
@@ -24,7 +24,7 @@ TEST(AbiCompare, ChangedObjectCarriesTheToolOutputWithItsHeadings) {
   const fs::path newObject = fs::path(scratch.path()) / "new/libfoo.so";
   abi_test::buildSharedObject(oldObject, "int keep(void) { return 0; }\nint gone(void) { return 1; }\n");
   abi_test::buildSharedObject(newObject, "int keep(void) { return 0; }\nint fresh(void) { return 2; }\nint v = 3;\n");
-  const std::string text = compareBinary(oldObject.string(), newObject.string());
+  const std::string text = compareBinary(oldObject.string(), newObject.string()).text;
   EXPECT_EQ(text.rfind("[Changed_binary] " + oldObject.string() + " --- " + newObject.string() + "\n", 0), 0U);
   EXPECT_NE(text.find("1 Removed function symbol not referenced by debug info:"), std::string::npos) << text;
   EXPECT_NE(text.find("1 Added variable symbol not referenced by debug info:"), std::string::npos) << text;
@@ -32,7 +32,7 @@ TEST(AbiCompare, ChangedObjectCarriesTheToolOutputWithItsHeadings) {
 
 TEST(AbiCompare, ToolErrorsAreReportedAsTheToolPrintedThem) {
   // stderr is part of the text: a missing object still gets its entry.
-  const std::string text = compareBinary("/nonexistent/a.so", "/nonexistent/b.so");
+  const std::string text = compareBinary("/nonexistent/a.so", "/nonexistent/b.so").text;
   EXPECT_EQ(text.rfind("[Changed_binary] /nonexistent/a.so --- /nonexistent/b.so\n", 0), 0U);
   EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
 }

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "platform/temporary_directory.h"
-#include "surfscan/change_list.h"
+#include "surfscan/api_change_list.h"
 #include "surfscan/check_paths.h"
-#include "surfscan/download_deb.h"
+#include "surfscan/package_tool.h"
 
 namespace {
 

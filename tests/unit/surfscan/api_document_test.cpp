@@ -95,9 +95,10 @@ TEST_F(ApiDocument, ReaderIsLenientLineByLine) {
   EXPECT_NE(missing.error().message.find("missing.json"), std::string::npos);
 }
 
-TEST_F(ApiDocument, WriterEndsTheProcessWhenItCannotOpen) {
-  EXPECT_EXIT(writeJson({"{}"}, path("no/such/dir/api.json")), ::testing::ExitedWithCode(1),
-              "open .*no/such/dir/api.json: no such file or directory");
+TEST_F(ApiDocument, WriterFailsWhenItCannotOpen) {
+  const platform::Result<void> written = writeJson({"{}"}, path("no/such/dir/api.json"));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "open " + path("no/such/dir/api.json") + ": no such file or directory");
 }
 
 }  // namespace

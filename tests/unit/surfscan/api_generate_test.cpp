@@ -43,7 +43,7 @@ protected:
   }
   std::string generate(TagRunMode mode) {
     const fs::path before = fs::current_path();
-    EXPECT_TRUE(createJson(m_tree.string(), ".", "debian/api.json", "0", {""}, mode));
+    EXPECT_EQ(createJson(m_tree.string(), ".", "debian/api.json", "0", {""}, mode), Verdict::Passed);
     EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
     return fs::exists(m_tree / "debian/api.json") ? readAll(m_tree / "debian/api.json") : "<none>";
   }
@@ -93,19 +93,24 @@ TEST_F(ApiGenerate, BatchedRunGivesTheSameDocumentAsOneRunPerFile) {
 }
 
 TEST_F(ApiGenerate, TreeThatCannotBeEnteredFails) {
-  EXPECT_FALSE(createJson((m_tree / "missing").string(), ".", "debian/api.json", "0", {""}));
+  EXPECT_EQ(createJson((m_tree / "missing").string(), ".", "debian/api.json", "0", {""}), Verdict::Failed);
 }
 
 TEST_F(ApiGenerate, EmptyScanRootOrDocumentPathFails) {
-  EXPECT_FALSE(doApiGenerate("", {"."}, "c/c++", {""}, "api.json"));
-  EXPECT_FALSE(doApiGenerate(".", {"."}, "c/c++", {""}, ""));
+  EXPECT_EQ(doApiGenerate("", {"."}, "c/c++", {""}, "api.json"), Verdict::Failed);
+  EXPECT_EQ(doApiGenerate(".", {"."}, "c/c++", {""}, ""), Verdict::Failed);
 }
 
-TEST_F(ApiGenerate, TreeWithoutDebianDirectoryEndsTheProcess) {
+TEST_F(ApiGenerate, TreeWithoutDebianDirectoryStopsTheRun) {
   fs::remove(m_tree / "debian");
   write("a.h", "int a(void);\n");
-  EXPECT_EXIT(createJson(m_tree.string(), ".", "debian/api.json", "0", {""}), ::testing::ExitedWithCode(1),
-              "open debian/api.json: no such file or directory");
+  const fs::path before = fs::current_path();
+  const Outcome<Verdict> generated = createJson(m_tree.string(), ".", "debian/api.json", "0", {""});
+  EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
+  ASSERT_FALSE(generated);
+  EXPECT_EQ(generated.error().message, "open debian/api.json: no such file or directory");
+  EXPECT_EQ(generated.error().channel, StopChannel::Logger);
+  EXPECT_EQ(generated.error().status, 1);
 }
 
 TEST_F(ApiGenerate, OtherLanguageNamesScanGoFilesThenHeaders) {
@@ -114,7 +119,7 @@ TEST_F(ApiGenerate, OtherLanguageNamesScanGoFilesThenHeaders) {
   write("c.c", "int c(void) { return 0; }\n");
   const fs::path before = fs::current_path();
   fs::current_path(m_tree);
-  EXPECT_TRUE(doApiGenerate(".", {"."}, "cpp", {""}, "debian/api.json"));
+  EXPECT_EQ(doApiGenerate(".", {"."}, "cpp", {""}, "debian/api.json"), Verdict::Passed);
   fs::current_path(before);
   EXPECT_EQ(documentPaths(m_tree / "debian/api.json"), (std::vector<std::string>{"b.go", "a.h"}));
 }

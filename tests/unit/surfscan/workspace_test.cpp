@@ -1,5 +1,5 @@
 // Appending to report files and the console line forms.
-#include "surfscan/report_file.h"
+#include "surfscan/workspace.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,13 +33,13 @@ TEST(ReportFile, AppendsAndNeverTruncates) {
                                                           directory->path() + "/no/such.txt Fail.\n");
 }
 
-TEST(ConsoleLog, LevelsAndFatalExit) {
+TEST(ConsoleLog, Levels) {
   ::testing::internal::CaptureStdout();
   Log("x", kLogOk);
   Log("y", kLogWarning);
   Log("z", 7);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Ok]  x\n[Warning]  y\nz\n");
-  EXPECT_EXIT(Log("bad", kLogFatal), ::testing::ExitedWithCode(1), "");
+  Log("bad", kLogFatal);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Ok]  x\n[Warning]  y\nz\n[Error]  bad\n程序退出.\n");
 }
 
 }  // namespace

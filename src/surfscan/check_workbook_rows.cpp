@@ -1,4 +1,4 @@
-#include "surfscan/check_workbook_abi_row.h"
+#include "surfscan/check_workbook_rows.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,10 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace {
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+// All ASCII white space, not only the blanks that trimBlanks takes.
 std::string trimWhiteSpace(const std::string& text) {
   std::size_t first = 0;
   std::size_t last = text.size();
@@ -47,6 +50,35 @@ std::optional<std::int64_t> parseDecimal(const std::string& text, std::string& e
 
 }  // namespace
 
+std::string apiVersionChange(const std::string& content, const std::string& name) {
+  const std::string firstLine = content.substr(0, content.find('\n'));
+  const std::string marker = name + " ";
+  const std::size_t at = firstLine.find(marker);
+  if (at == std::string::npos) {
+    return firstLine;
+  }
+  const std::size_t start = at + marker.size();
+  const std::size_t next = firstLine.find(marker, start);
+  return firstLine.substr(start, next == std::string::npos ? std::string::npos : next - start);
+}
+
+int countFlagLines(const std::string& content, const std::string& flag) {
+  int count = 0;
+  for (const std::string& line : platform::splitLines(content, platform::LastPiece::Keep)) {
+    if (line.starts_with(flag)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+std::string apiChangeCounts(const std::string& content, const std::string& family) {
+  const auto count = [&](const std::string& kind) {
+    return std::to_string(countFlagLines(content, "[" + kind + family + "_fun]"));
+  };
+  return "新增接口:" + count("Add") + ";修改接口:" + count("Chg") + ";删除接口:" + count("Del");
+}
+
 int countLineFeeds(const std::string& content) {
   return static_cast<int>(std::count(content.begin(), content.end(), '\n'));
 }
@@ -59,10 +91,7 @@ SymbolNumbers readSymbolNumbers(const std::string& changedReport) {
       {"Added variable", &numbers.addedVariables},
       {"Removed variable", &numbers.removedVariables},
   };
-  std::size_t lineStart = 0;
-  while (lineStart <= changedReport.size()) {
-    const std::size_t lineEnd = changedReport.find('\n', lineStart);
-    const std::string line = changedReport.substr(lineStart, lineEnd == std::string::npos ? lineEnd : lineEnd - lineStart);
+  for (const std::string& line : platform::splitLines(changedReport, platform::LastPiece::Keep)) {
     for (const auto& [kind, number] : kinds) {
       if (line.find(kind + " symbol not referenced by debug info:") == std::string::npos &&
           line.find(kind + " symbols not referenced by debug info:") == std::string::npos) {
@@ -76,16 +105,13 @@ SymbolNumbers readSymbolNumbers(const std::string& changedReport) {
       }
       break;
     }
-    if (lineEnd == std::string::npos) {
-      break;
-    }
-    lineStart = lineEnd + 1;
   }
   return numbers;
 }
 
 std::string symbolNumbersText(const SymbolNumbers& numbers) {
-  return "新增函数符号:" + std::to_string(numbers.addedFunctions) + "个;删除函数符号:" +
-         std::to_string(numbers.removedFunctions) + "个;新增变量符号:" + std::to_string(numbers.addedVariables) +
+  return "新增函数符号:" + std::to_string(numbers.addedFunctions) +
+         "个;删除函数符号:" + std::to_string(numbers.removedFunctions) +
+         "个;新增变量符号:" + std::to_string(numbers.addedVariables) +
          "个;删除变量符号:" + std::to_string(numbers.removedVariables) + "个;";
 }

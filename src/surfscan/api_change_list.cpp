@@ -1,38 +1,19 @@
-#include "surfscan/change_list.h"
+#include "surfscan/api_change_list.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <iostream>
-#include <optional>
 #include <vector>
 
 #include "platform/debian_syntax.h"
+#include "platform/file_util.h"
 #include "platform/process_runner.h"
-#include "platform/unique_fd.h"
+#include "platform/text.h"
 #include "surfscan/api_check.h"
-#include "surfscan/console_log.h"
 #include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
-#include "surfscan/report_file.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
 
 namespace {
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) {
-      return lines;
-    }
-    start = end + 1;
-  }
-}
 
 // Words separated by runs of blanks and tabs.
 std::vector<std::string> blankTabWords(const std::string& line) {
@@ -46,33 +27,10 @@ std::vector<std::string> blankTabWords(const std::string& line) {
   return words;
 }
 
-// Reads the whole file; any failure, a directory's read error included, gives nothing.
-std::optional<std::string> readWholeText(const std::string& path) {
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    return std::nullopt;
-  }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return std::nullopt;
-    }
-    if (got == 0) {
-      return content;
-    }
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
 }  // namespace
 
 std::string sourceFromShowOutput(const std::string& output, const std::string& fallback) {
-  for (const std::string& line : splitLines(output)) {
+  for (const std::string& line : platform::splitLines(output, platform::LastPiece::Keep)) {
     if (line.find("Source:") == std::string::npos) {
       continue;
     }
@@ -96,7 +54,7 @@ std::string cmdGetSource(const std::string& name) {
 
 SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&)) {
   SourceMap sources;
-  for (const std::string& line : splitLines(text)) {
+  for (const std::string& line : platform::splitLines(text, platform::LastPiece::Keep)) {
     const std::vector<std::string> words = splitFields(line);
     if (words.size() != 5 || words[0] != "Upgrade") {
       continue;
@@ -110,22 +68,35 @@ SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const
   return sources;
 }
 
-SourceMap getSourceName(const std::string& changeListPath) {
-  const std::optional<std::string> content = readWholeText(changeListPath);
+Outcome<SourceMap> getSourceName(const std::string& changeListPath) {
+  // Any failure, a directory's read error included, is the same fatal error.
+  const platform::Result<std::string> content = platform::readWholeFile(changeListPath);
   if (!content) {
-    Log(changeListPath + " read fail.", kLogFatal);
+    return fatalError(changeListPath + " read fail.");
   }
   return sourceMapFromText(*content, &cmdGetSource);
 }
 
-void surfscan_file_main(const std::string& changeListPath) {
-  const SourceMap sources = getSourceName(changeListPath);
-  initWorkSpace(workSpace());
-  std::size_t index = 0;
-  for (const auto& [source, versions] : sources) {
-    ++index;
-    std::cout << index << "/" << sources.size() << " " << std::flush;
-    writeString(workSpaceDir("report") + "/sourceList.txt", source + " " + versions + "\n");
-    surfscan_sou_main(source, splitStrBefore(versions, " "), splitStrAfter(versions, " "));
+Outcome<Verdict> surfscan_file_main(const std::string& changeListPath) {
+  const Outcome<SourceMap> sources = getSourceName(changeListPath);
+  if (!sources) {
+    return tl::unexpected(sources.error());
   }
+  if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
+    return tl::unexpected(made.error());
+  }
+  Verdict verdict = Verdict::Passed;
+  std::size_t index = 0;
+  for (const auto& [source, versions] : *sources) {
+    ++index;
+    std::cout << index << "/" << sources->size() << " " << std::flush;
+    writeString(workSpaceDir("report") + "/sourceList.txt", source + " " + versions + "\n");
+    const Outcome<Verdict> checked =
+        surfscan_sou_main(source, splitStrBefore(versions, " "), splitStrAfter(versions, " "));
+    if (!checked) {
+      return checked;
+    }
+    verdict = combine(verdict, *checked);
+  }
+  return verdict;
 }

@@ -3,16 +3,21 @@
 #include <map>
 #include <string>
 
+#include "surfscan/run_outcome.h"
+
 // Source package name → "old new" versions, from a change list.
 using SourceMap = std::map<std::string, std::string>;
 
 // Checks every source package of a change list's "Upgrade" lines in API mode,
-// printing a "i/n " progress mark before each and appending to report/sourceList.txt.
-void surfscan_file_main(const std::string& changeListPath);
+// printing a "i/n " progress mark before each and appending to
+// report/sourceList.txt. Failed when any check failed; stops as getSourceName
+// and each check do.
+Outcome<Verdict> surfscan_file_main(const std::string& changeListPath);
 
 // Maps the "Upgrade" lines of a change list to their source packages (a later
-// line of the same source wins). An unreadable list is fatal.
-SourceMap getSourceName(const std::string& changeListPath);
+// line of the same source wins). An unreadable list stops the run with the
+// fatal error "<path> read fail.".
+Outcome<SourceMap> getSourceName(const std::string& changeListPath);
 
 // Maps a change list's text to source packages with lookup giving each binary
 // package's source name.
