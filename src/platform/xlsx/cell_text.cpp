@@ -51,19 +51,19 @@ char32_t nextCodePoint(const std::string& text, size_t& pos) {
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
-    out += char(cp);
+    out += static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
@@ -72,19 +72,29 @@ bool xmlForbids(char32_t cp) {
 }
 
 int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
   return -1;
 }
 
 // Reads the code unit of an escape _xHHHH_ starting at pos, or -1 when there is none.
 int escapeAt(const std::string& text, size_t pos) {
-  if (pos + 7 > text.size() || text[pos] != '_' || text[pos + 1] != 'x' || text[pos + 6] != '_') return -1;
+  if (pos + 7 > text.size() || text[pos] != '_' || text[pos + 1] != 'x' || text[pos + 6] != '_') {
+    return -1;
+  }
   int value = 0;
   for (size_t i = pos + 2; i < pos + 6; ++i) {
     int digit = hexValue(text[i]);
-    if (digit < 0) return -1;
+    if (digit < 0) {
+      return -1;
+    }
     value = value * 16 + digit;
   }
   return value;
@@ -107,7 +117,7 @@ std::string encodeCellText(const std::string& text) {
       appendUtf8(out, 0xFFFD);
     } else if (xmlForbids(cp)) {
       char buffer[16];
-      std::snprintf(buffer, sizeof buffer, "_x%04X_", unsigned(cp));
+      std::snprintf(buffer, sizeof buffer, "_x%04X_", static_cast<unsigned>(cp));
       out += buffer;
     } else {
       appendUtf8(out, cp);
@@ -117,7 +127,9 @@ std::string encodeCellText(const std::string& text) {
 }
 
 std::string decodeCellText(const std::string& text) {
-  if (text.find("_x") == std::string::npos) return text;
+  if (text.find("_x") == std::string::npos) {
+    return text;
+  }
   std::string out;
   out.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
@@ -126,7 +138,8 @@ std::string decodeCellText(const std::string& text) {
       out += text[pos++];
       continue;
     }
-    appendUtf8(out, (value >= 0xD800 && value <= 0xDFFF) ? char32_t(0xFFFD) : char32_t(value));
+    appendUtf8(out,
+               (value >= 0xD800 && value <= 0xDFFF) ? static_cast<char32_t>(0xFFFD) : static_cast<char32_t>(value));
     pos += 7;
   }
   return out;
@@ -135,7 +148,9 @@ std::string decodeCellText(const std::string& text) {
 bool isXmlSafeUtf8(const std::string& text) {
   for (size_t pos = 0; pos < text.size();) {
     char32_t cp = nextCodePoint(text, pos);
-    if (cp == kInvalid || xmlForbids(cp)) return false;
+    if (cp == kInvalid || xmlForbids(cp)) {
+      return false;
+    }
   }
   return true;
 }

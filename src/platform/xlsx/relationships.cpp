@@ -24,8 +24,9 @@ Relationship fromNode(const pugi::xml_node& node) {
 
 Result<Relationships> Relationships::parse(const std::string& content, const std::string& partName) {
   Relationships relationships;
-  if (auto parsed = parseXml(relationships.m_document, content, partName); !parsed)
+  if (auto parsed = parseXml(relationships.m_document, content, partName); !parsed) {
     return tl::unexpected(parsed.error());
+  }
   if (localName(relationships.m_document.document_element()) != "Relationships") {
     return fail(partName + ": not a relationships part");
   }
@@ -43,7 +44,9 @@ Relationships Relationships::empty() {
 std::vector<Relationship> Relationships::list() const {
   std::vector<Relationship> result;
   for (pugi::xml_node node : m_document.document_element().children()) {
-    if (node.type() == pugi::node_element && localName(node) == "Relationship") result.push_back(fromNode(node));
+    if (node.type() == pugi::node_element && localName(node) == "Relationship") {
+      result.push_back(fromNode(node));
+    }
   }
   return result;
 }
@@ -52,14 +55,18 @@ Relationship Relationships::findByType(const std::string& type) const {
   // One without an Id cannot be referenced: taking it would hide a usable one
   // of the same type, and a part added in its place would never be found again.
   for (const Relationship& relationship : list()) {
-    if (relationship.type == type && !relationship.id.empty()) return relationship;
+    if (relationship.type == type && !relationship.id.empty()) {
+      return relationship;
+    }
   }
   return {};
 }
 
 Relationship Relationships::findById(const std::string& id) const {
   for (const Relationship& relationship : list()) {
-    if (relationship.id == id) return relationship;
+    if (relationship.id == id) {
+      return relationship;
+    }
   }
   return {};
 }
@@ -70,7 +77,9 @@ std::string Relationships::add(const std::string& type, const std::string& targe
     for (const Relationship& relationship : list()) {
       if (relationship.id.size() > 3 && relationship.id.compare(0, 3, "rId") == 0) {
         long n = std::strtol(relationship.id.c_str() + 3, nullptr, 10);
-        if (n >= m_nextId && n < (1L << 30)) m_nextId = n + 1;
+        if (n >= m_nextId && n < (1L << 30)) {
+          m_nextId = n + 1;
+        }
       }
     }
   }
@@ -80,7 +89,9 @@ std::string Relationships::add(const std::string& type, const std::string& targe
   node.append_attribute("Id") = id.c_str();
   node.append_attribute("Type") = type.c_str();
   node.append_attribute("Target") = target.c_str();
-  if (external) node.append_attribute("TargetMode") = "External";
+  if (external) {
+    node.append_attribute("TargetMode") = "External";
+  }
   m_dirty = true;
   return id;
 }
@@ -106,7 +117,9 @@ std::string relationshipsPartName(const std::string& partName) {
 }
 
 Result<std::string> resolveTarget(const std::string& sourcePartName, const std::string& target) {
-  if (target.empty()) return fail("empty relationship target");
+  if (target.empty()) {
+    return fail("empty relationship target");
+  }
   if (target.find("://") != std::string::npos || target.find('\\') != std::string::npos) {
     return fail("relationship target \"" + target + "\" is not a path in the archive");
   }
@@ -121,10 +134,14 @@ Result<std::string> resolveTarget(const std::string& sourcePartName, const std::
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
+    if (end == std::string::npos) {
+      end = path.size();
+    }
     std::string segment = path.substr(start, end - start);
     if (segment == "..") {
-      if (segments.empty()) return fail("relationship target \"" + target + "\" leaves the archive");
+      if (segments.empty()) {
+        return fail("relationship target \"" + target + "\" leaves the archive");
+      }
       segments.pop_back();
     } else if (!segment.empty() && segment != ".") {
       segments.push_back(segment);
@@ -132,15 +149,21 @@ Result<std::string> resolveTarget(const std::string& sourcePartName, const std::
     start = end + 1;
   }
   std::string resolved;
-  for (const std::string& segment : segments) resolved += (resolved.empty() ? "" : "/") + segment;
-  if (resolved.empty()) return fail("relationship target \"" + target + "\" names no part");
+  for (const std::string& segment : segments) {
+    resolved += (resolved.empty() ? "" : "/") + segment;
+  }
+  if (resolved.empty()) {
+    return fail("relationship target \"" + target + "\" names no part");
+  }
   return resolved;
 }
 
 std::string relativeTarget(const std::string& sourcePartName, const std::string& targetPartName) {
   auto slash = sourcePartName.rfind('/');
   std::string directory = slash == std::string::npos ? "" : sourcePartName.substr(0, slash + 1);
-  if (targetPartName.compare(0, directory.size(), directory) == 0) return targetPartName.substr(directory.size());
+  if (targetPartName.compare(0, directory.size(), directory) == 0) {
+    return targetPartName.substr(directory.size());
+  }
   return "/" + targetPartName;
 }
 
