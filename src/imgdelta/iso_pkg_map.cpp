@@ -24,7 +24,7 @@ void addAppEntries(const std::string& text, PkgMap& map) {
   // Only the first table is read: it ends right after the next header word.
   auto next = text.find(kHeaderWord, first + kHeaderWord.size());
   auto end = next == std::string::npos ? text.size() : next + kHeaderWord.size();
-  auto lines = splitLines(std::string_view(text).substr(first, end - first));
+  auto lines = splitLines(std::string_view{text}.substr(first, end - first));
   lines.pop_back();  // an unterminated last piece is not a line
   for (const auto& line : lines) {
     auto words = splitWords(line);

@@ -28,9 +28,9 @@ std::map<std::string, std::string> rawEntries(const std::string& file) {
   }
   for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
     zip_stat_t stat;
-    zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
     std::string raw(stat.comp_size, '\0');
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), ZIP_FL_COMPRESSED);
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
     zip_fread(file, raw.data(), raw.size());
     zip_fclose(file);
     entries[stat.name] = std::to_string(stat.crc) + "/" + std::to_string(stat.comp_method) + "/" + raw;
