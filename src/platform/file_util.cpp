@@ -1,13 +1,17 @@
 #include "platform/file_util.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/unique_fd.h"
 
@@ -84,6 +88,16 @@ Result<void> commitDescriptor(UniqueFd fd, const std::string& temporaryPath, con
     return failWith("rename", path, errno);
   }
   return {};
+}
+
+// Closes a directory stream on every way out.
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+  std::remove(path);
+  return 0;
 }
 
 }  // namespace
@@ -167,6 +181,62 @@ Result<void> commitTemporaryFile(const std::string& temporaryPath, const std::st
     ::unlink(temporaryPath.c_str());
   }
   return committed;
+}
+
+Result<std::vector<std::string>> listDirectory(const std::string& path) {
+  const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(path.c_str()));
+  if (!directory) {
+    return failWith("open", path, errno);
+  }
+  std::vector<std::string> names;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory.get());
+    if (entry == nullptr) {
+      if (errno != 0) {
+        return failWith("read", path, errno);
+      }
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool isRealDirectory(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+Result<void> makeDirectories(const std::string& path) {
+  // From the first component after a leading slash: "/" itself always exists.
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string prefix = path.substr(0, slash);
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+      return failWith("mkdir", prefix, errno);
+    }
+    if (slash == std::string::npos) {
+      break;
+    }
+  }
+  // EEXIST also comes for a file of that name, which does not do.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return failWith("mkdir", path, errno);
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    return failWith("mkdir", path, EEXIST);
+  }
+  return {};
+}
+
+void removeTree(const std::string& path) {
+  // Children first (FTW_DEPTH), without following symbolic links (FTW_PHYS).
+  ::nftw(path.c_str(), removeEntry, 32, FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace platform

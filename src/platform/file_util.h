@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -23,5 +25,20 @@ Result<void> writeFileAtomically(const std::string& path, const std::string& con
 // Renames a file that was written beside its final path into place, keeping
 // the permission bits of the file it replaces, or giving mode & ~umask to a new one.
 Result<void> commitTemporaryFile(const std::string& temporaryPath, const std::string& path, mode_t mode);
+
+// Lists the names in a directory ("." and ".." left out) sorted in byte order;
+// the error ("open PATH: reason" or "read PATH: reason") names the directory.
+Result<std::vector<std::string>> listDirectory(const std::string& path);
+
+// Tells whether path is a directory itself; a symbolic link, even to one, is not.
+bool isRealDirectory(const std::string& path);
+
+// Makes a directory and any missing parents (mode 0777 less the umask), as
+// mkdir -p does; one that exists already is fine. The error names the part that failed.
+Result<void> makeDirectories(const std::string& path);
+
+// Removes a file or a whole directory tree, best effort: symbolic links are
+// removed, never followed, and an entry that cannot go does not stop the rest.
+void removeTree(const std::string& path);
 
 }  // namespace platform

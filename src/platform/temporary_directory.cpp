@@ -1,26 +1,14 @@
 #include "platform/temporary_directory.h"
 
-#include <ftw.h>
 #include <stdlib.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/file_util.h"
+
 namespace platform {
-namespace {
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-  // Best effort: one entry that cannot go must not stop the rest.
-  std::remove(path);
-  return 0;
-}
-
-// Removes a tree without following symbolic links (FTW_PHYS), children first (FTW_DEPTH).
-void removeTree(const std::string& path) { ::nftw(path.c_str(), removeEntry, 32, FTW_DEPTH | FTW_PHYS); }
-
-}  // namespace
 
 Result<TemporaryDirectory> TemporaryDirectory::create(const std::string& pathTemplate) {
   std::vector<char> buffer(pathTemplate.begin(), pathTemplate.end());

@@ -130,5 +130,65 @@ TEST_F(FileUtil, CommitsATemporaryFileIntoPlace) {
   EXPECT_EQ(entries(), std::vector<std::string>{"sheet.xlsx"});
 }
 
+TEST_F(FileUtil, ListsDirectoriesSortedInByteOrder) {
+  for (const char* name : {"b", "B", "a.deb", ".hidden", "\xc3\xa9"}) {
+    std::ofstream(path(name)).flush();
+  }
+  std::filesystem::create_directory(path("dir"));
+  std::filesystem::create_symlink("dir", path("link"));
+  EXPECT_EQ(listDirectory(m_directory->path()).value(),
+            (std::vector<std::string>{".hidden", "B", "a.deb", "b", "dir", "link", "\xc3\xa9"}));
+  EXPECT_EQ(listDirectory(path("dir")).value(), std::vector<std::string>{});
+
+  for (const char* bad : {"absent", "b"}) {
+    auto failed = listDirectory(path(bad));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message.rfind("open " + path(bad) + ": ", 0), 0u) << failed.error().message;
+  }
+  EXPECT_TRUE(isRealDirectory(path("dir")));
+  EXPECT_FALSE(isRealDirectory(path("link")));
+  EXPECT_FALSE(isRealDirectory(path("b")));
+  EXPECT_FALSE(isRealDirectory(path("absent")));
+}
+
+TEST_F(FileUtil, MakesDirectoriesWithParentsAndNamesThePartThatFailed) {
+  ASSERT_TRUE(makeDirectories(path("x/y/z")));
+  EXPECT_TRUE(isRealDirectory(path("x/y/z")));
+  EXPECT_TRUE(makeDirectories(path("x/y/")));  // already there
+  std::string previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_directory->path());
+  auto relative = makeDirectories("r/s");
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(relative);
+  EXPECT_TRUE(isRealDirectory(path("r/s")));
+
+  std::ofstream(path("file")).flush();
+  const std::pair<std::string, std::string> failures[] = {
+      {path("file"), "mkdir " + path("file") + ": File exists"},
+      {path("file/below/more"), "mkdir " + path("file/below") + ": Not a directory"},
+  };
+  for (const auto& [target, message] : failures) {
+    auto made = makeDirectories(target);
+    ASSERT_FALSE(made) << target;
+    EXPECT_EQ(made.error().message, message);
+  }
+}
+
+TEST_F(FileUtil, RemovesTreesWithoutFollowingLinks) {
+  std::filesystem::create_directories(path("kept"));
+  std::ofstream(path("kept/precious")).flush();
+  std::filesystem::create_directories(path("tree/a/b"));
+  std::ofstream(path("tree/a/b/file")).flush();
+  std::filesystem::create_directory_symlink(path("kept"), path("tree/a/to-kept"));
+  std::ofstream(path("single")).flush();
+  std::filesystem::create_symlink(path("kept"), path("link"));
+
+  for (const char* name : {"tree", "single", "link", "absent"}) {
+    removeTree(path(name));
+  }
+  EXPECT_EQ(entries(), std::vector<std::string>{"kept"});
+  EXPECT_TRUE(std::filesystem::exists(path("kept/precious")));
+}
+
 }  // namespace
 }  // namespace platform

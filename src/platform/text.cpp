@@ -1,0 +1,34 @@
+#include "platform/text.h"
+
+namespace platform {
+
+std::vector<std::string> splitAt(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+    pieces.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  pieces.emplace_back(text.substr(start));
+  return pieces;
+}
+
+std::vector<std::string> splitLines(std::string_view text, LastPiece last) {
+  std::vector<std::string> lines = splitAt(text, '\n');
+  if (last == LastPiece::DropUnterminated || (last == LastPiece::DropIfEmpty && lines.back().empty())) {
+    lines.pop_back();
+  }
+  return lines;
+}
+
+std::string trimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return "";
+  }
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string listText(const std::vector<std::string>& items) { return "[" + join(items, " ") + "]"; }
+
+}  // namespace platform
