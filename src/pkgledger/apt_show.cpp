@@ -1,9 +1,8 @@
 #include "pkgledger/apt_show.h"
 
 #include "pkgledger/field_lines.h"
-#include "pkgledger/tool_error.h"
-#include "platform/go_quote.h"
 #include "platform/debian_syntax.h"
+#include "platform/go_quote.h"
 #include "platform/logger.h"
 #include "platform/process_runner.h"
 
@@ -20,7 +19,7 @@ platform::Result<std::string> runShow(const std::string& name, bool source) {
   request.output = platform::OutputMode::Combined;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
-    return platform::fail(toolErrorText(result));
+    return platform::fail(result.failureText());
   }
   return std::string(firstStanza(result.output));
 }

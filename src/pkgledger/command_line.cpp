@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "pkgledger/list_file.h"
 #include "pkgledger/report.h"
 #include "pkgledger/source_record.h"
+#include "platform/file_util.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -20,6 +21,21 @@ void declareOptions(platform::OptionParser& parser) {
 
 std::string usageText(const platform::OptionParser& parser) {
   return "Usage:\n\tpkgledger [-h] [-filename filename] [-output yaml/json/xlsx]\n\nOptions:\n" + parser.listing();
+}
+
+std::vector<std::string> splitListLines(std::string_view content) {
+  while (!content.empty() && content.back() == '\n') {
+    content.remove_suffix(1);
+  }
+  return platform::splitLines(content, platform::LastPiece::Keep);
+}
+
+platform::Result<std::vector<std::string>> readListFile(const std::string& path) {
+  auto content = platform::readWholeFile(path);
+  if (!content) {
+    return tl::unexpected(content.error());
+  }
+  return splitListLines(*content);
 }
 
 int runPkgledger(const std::vector<std::string>& args) {
@@ -42,7 +58,7 @@ int runPkgledger(const std::vector<std::string>& args) {
     return 0;
   }
 
-  const auto lines = readFile(filename);
+  const auto lines = readListFile(filename);
   if (!lines) {
     std::printf("%s\n", lines.error().message.c_str());
     return 1;

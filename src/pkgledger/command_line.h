@@ -1,15 +1,26 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/option_parser.h"
+#include "platform/result.h"
 
 // Declares the options -filename, -h and -output on a parser.
 void declareOptions(platform::OptionParser& parser);
 
 // Returns the usage text: the fixed head and the parser's option listing.
 std::string usageText(const platform::OptionParser& parser);
+
+// Splits list content into lines: trailing line feeds are dropped, then the
+// rest is split at every line feed. Carriage returns, blanks and inner empty
+// lines stay, so empty content yields exactly one empty line.
+std::vector<std::string> splitListLines(std::string_view content);
+
+// Reads the list file at path and returns its lines; the error names the file
+// and the system's reason.
+platform::Result<std::vector<std::string>> readListFile(const std::string& path);
 
 // Runs pkgledger on the arguments that follow the program name: reads the
 // list, gathers one record per line and writes the report. Returns the exit

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 // Returns the first record of a package tool's output: everything before the
 // first blank line ("\n\n"), or the whole text when there is none.
 std::string_view firstStanza(std::string_view output);
@@ -25,15 +27,9 @@ std::optional<FieldLine> parseFieldLine(std::string_view line);
 // Calls visit(key, value) for every field line of the stanza, in order.
 template <typename Visit>
 void forEachFieldLine(std::string_view stanza, Visit&& visit) {
-  std::size_t start = 0;
-  while (start <= stanza.size()) {
-    std::size_t end = stanza.find('\n', start);
-    if (end == std::string_view::npos) {
-      end = stanza.size();
-    }
-    if (const auto field = parseFieldLine(stanza.substr(start, end - start))) {
+  for (const std::string& line : platform::splitLines(stanza, platform::LastPiece::Keep)) {
+    if (const auto field = parseFieldLine(line)) {
       visit(field->key, field->value);
     }
-    start = end + 1;
   }
 }

@@ -5,18 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "pkgledger/license_lines.h"
-#include "pkgledger/tool_error.h"
-#include "platform/go_quote.h"
 #include "platform/debian_syntax.h"
 #include "platform/file_util.h"
+#include "platform/go_quote.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/logger.h"
 #include "platform/process_runner.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -39,11 +35,6 @@ bool sameDirectory(const std::string& path, const DirectoryIdentity& identity) {
          status.st_ino == identity.inode;
 }
 
-void removeTree(const std::string& path) {
-  std::error_code ignored;
-  fs::remove_all(path, ignored);  // removes a symbolic link itself, never its target
-}
-
 platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name, const std::string& version) {
   // Both come from the package tool's output and become an argument and a path.
   if (!platform::isDebianPackageName(name)) {
@@ -53,7 +44,7 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
     return platform::fail("not a valid version: " + platform::goQuote(version));
   }
   const std::string dir = licenseWorkingDirectory(name, version);
-  removeTree(dir);  // a stale directory left by a failed fetch
+  platform::removeTree(dir);  // a stale directory left by a failed fetch
   if (::mkdir(dir.c_str(), 0750) != 0) {
     return platform::fail("mkdir " + dir + ": " + std::strerror(errno));
   }
@@ -72,7 +63,7 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
   request.output = platform::OutputMode::Discard;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
-    return platform::fail(toolErrorText(result));
+    return platform::fail(result.failureText());
   }
 
   std::vector<std::string> names;
@@ -86,7 +77,7 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
     }
   }
   if (sameDirectory(dir, made)) {
-    removeTree(dir);
+    platform::removeTree(dir);
   }
   return names;
 }
@@ -98,18 +89,10 @@ std::string licenseWorkingDirectory(const std::string& name, const std::string& 
 }
 
 std::vector<std::string> findCopyrightFiles(const std::string& dir) {
-  std::vector<std::string> entries;
-  std::error_code error;
-  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-    entries.push_back(it->path().filename().string());
-  }
-  std::sort(entries.begin(), entries.end());
-
   std::vector<std::string> found;
-  for (const std::string& entry : entries) {
+  for (const std::string& entry : platform::listDirectory(dir).value_or(std::vector<std::string>{})) {
     const std::string path = dir + "/" + entry;
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (platform::isRealDirectory(path)) {
       for (std::string& below : findCopyrightFiles(path)) {
         found.push_back(std::move(below));
       }

@@ -1,21 +1,17 @@
 #include "pkgledger/report.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "pkgledger/json_report.h"
-#include "pkgledger/xlsx_report.h"
 #include "pkgledger/yaml_report.h"
 #include "platform/file_util.h"
+#include "platform/json_encoder.h"
 #include "platform/logger.h"
+#include "platform/text.h"
 
 namespace {
 
 constexpr mode_t kReportMode = 0777;
+constexpr const char* kSheet = "Sheet1";
 
 platform::Result<void> writeReport(const std::string& path, const std::string& content) {
   // The file belongs in the current directory, whatever the -output value holds.
@@ -30,25 +26,66 @@ platform::Result<void> saveWorkbook(const std::vector<sourceInfo>& records, cons
   if (!workbook) {
     return tl::unexpected(workbook.error());
   }
-  // The workbook is saved beside the report and then renamed into place, so
-  // the report gets the same permission bits as the text forms.
-  std::string temporary = "." + path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    return platform::fail("create " + temporary + ": " + std::strerror(errno));
-  }
-  ::close(fd);
-  auto saved = workbook->save(temporary);
-  if (saved) {
-    saved = platform::commitTemporaryFile(temporary, path, kReportMode);
-  }
-  if (!saved) {
-    ::unlink(temporary.c_str());
-  }
-  return saved;
+  return workbook->save(path, kReportMode);
 }
 
 }  // namespace
+
+std::string encodeJson(const std::vector<sourceInfo>& records) {
+  platform::JsonWriter json;
+  json.beginArray();
+  for (const sourceInfo& record : records) {
+    json.beginObject();
+    json.key("SourceName");
+    json.string(record.SourceName);
+    json.key("Version");
+    json.string(record.Version);
+    json.key("Binary");
+    json.stringArray(record.Binary, true);
+    json.key("Homepage");
+    json.string(record.Homepage);
+    json.key("Maintainer");
+    json.string(record.Maintainer);
+    json.key("BuildDepends");
+    json.stringArray(record.BuildDepends, true);
+    json.key("BuildDependsIndep");
+    json.stringArray(record.BuildDependsIndep, true);
+    json.key("Depends");
+    json.stringArray(record.Depends, true);
+    json.key("DependsSource");
+    json.stringArray(record.DependsSource, true);
+    json.key("Licenses");
+    json.stringArray(record.Licenses, true);
+    json.endObject();
+  }
+  json.endArray();
+  return json.text();
+}
+
+platform::Result<platform::xlsx::Workbook> buildWorkbook(const std::vector<sourceInfo>& records) {
+  platform::xlsx::Workbook workbook = platform::xlsx::Workbook::create();
+  int row = 0;
+  for (const sourceInfo& record : records) {
+    ++row;
+    const std::string cells[] = {record.SourceName,
+                                 record.Version,
+                                 platform::listText(record.Binary),
+                                 record.Homepage,
+                                 record.Maintainer,
+                                 platform::listText(record.BuildDepends),
+                                 platform::listText(record.BuildDependsIndep),
+                                 platform::listText(record.Depends),
+                                 platform::listText(record.DependsSource),
+                                 platform::listText(record.Licenses)};
+    int column = 0;
+    for (const std::string& text : cells) {
+      if (auto set = workbook.setCellText(kSheet, platform::xlsx::cellName(column++, row), text); !set) {
+        return tl::unexpected(set.error());
+      }
+    }
+  }
+  return workbook;
+}
 
 std::string reportFileName(const std::string& output) { return output == "xlsx" ? "report.xlsx" : "report." + output; }
 

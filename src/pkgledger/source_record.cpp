@@ -5,6 +5,7 @@
 #include "pkgledger/field_lines.h"
 #include "pkgledger/licenses.h"
 #include "platform/logger.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -35,20 +36,13 @@ void applySourceStanza(std::string_view stanza, sourceInfo& record) {
 void appendDependencySources(std::string_view stanza, const std::string& dependency,
                              std::vector<std::string>& sources) {
   bool named = false;
-  std::size_t start = 0;
-  while (start <= stanza.size()) {
-    std::size_t end = stanza.find('\n', start);
-    if (end == std::string_view::npos) {
-      end = stanza.size();
-    }
-    const std::string_view line = stanza.substr(start, end - start);
+  for (const std::string& line : platform::splitLines(stanza, platform::LastPiece::Keep)) {
     if (line.starts_with("Source: ")) {
       // "Source: glibc (2.31-13)": the second blank-separated piece.
-      const std::string_view rest = line.substr(line.find(' ') + 1);
+      const std::string_view rest = std::string_view(line).substr(line.find(' ') + 1);
       sources.emplace_back(rest.substr(0, rest.find(' ')));
       named = true;
     }
-    start = end + 1;
   }
   if (!named) {
     sources.push_back(dependency);

@@ -25,16 +25,22 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 sigset_t interruptionSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kSignals) sigaddset(&set, signal);
+  for (int signal : kSignals) {
+    sigaddset(&set, signal);
+  }
   return set;
 }
 
 // Removes a file or a whole tree with system calls only (no allocation), as a
 // signal handler must; symbolic links are removed, never followed.
 void removeTreeAt(int directory, const char* name, int depth) {
-  if (::unlinkat(directory, name, 0) == 0 || (errno != EISDIR && errno != EPERM) || depth > 64) return;
+  if (::unlinkat(directory, name, 0) == 0 || (errno != EISDIR && errno != EPERM) || depth > 64) {
+    return;
+  }
   const int fd = ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) {
+    return;
+  }
   alignas(8) char buffer[2048];
   // Entries removed while reading can hide others, so read again until a pass removes nothing.
   for (bool removed = true; removed;) {
@@ -42,11 +48,15 @@ void removeTreeAt(int directory, const char* name, int depth) {
     ::lseek(fd, 0, SEEK_SET);
     for (;;) {
       const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-      if (got <= 0) break;
+      if (got <= 0) {
+        break;
+      }
       for (long offset = 0; offset < got;) {
         const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
         offset += entry->d_reclen;
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+          continue;
+        }
         removeTreeAt(fd, entry->d_name, depth + 1);
         removed = true;
       }
@@ -58,9 +68,13 @@ void removeTreeAt(int directory, const char* name, int depth) {
 
 extern "C" void onInterruption(int signal) {
   const int savedErrno = errno;
-  if (g_child > 0) ::kill(g_child, SIGTERM);
+  if (g_child > 0) {
+    ::kill(g_child, SIGTERM);
+  }
   for (int slot = 0; slot < kSlots; ++slot) {
-    if (g_used[slot]) removeTreeAt(AT_FDCWD, g_paths[slot], 0);
+    if (g_used[slot]) {
+      removeTreeAt(AT_FDCWD, g_paths[slot], 0);
+    }
   }
   // The signal is blocked while its handler runs: raised again with the
   // default action, it ends the process as it would have without us.
@@ -70,11 +84,15 @@ extern "C" void onInterruption(int signal) {
 }
 
 void installHandlers() {
-  if (g_installed) return;
+  if (g_installed) {
+    return;
+  }
   g_installed = true;
   for (int signal : kSignals) {
     struct sigaction previous {};
-    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+      continue;
+    }
     struct sigaction action {};
     action.sa_handler = onInterruption;
     action.sa_mask = interruptionSignals();
@@ -83,7 +101,9 @@ void installHandlers() {
 }
 
 std::string absolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
+  if (!path.empty() && path[0] == '/') {
+    return path;
+  }
   char directory[kPathSize];
   return ::getcwd(directory, sizeof directory) ? std::string(directory) + "/" + path : path;
 }
@@ -92,7 +112,9 @@ std::string absolutePath(const std::string& path) {
 
 InterruptRemoval::InterruptRemoval(const std::string& path) {
   const std::string absolute = absolutePath(path);
-  if (absolute.size() >= kPathSize) return;
+  if (absolute.size() >= kPathSize) {
+    return;
+  }
   const sigset_t signals = interruptionSignals();
   sigset_t previous;
   ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
@@ -109,7 +131,9 @@ InterruptRemoval::InterruptRemoval(const std::string& path) {
 }
 
 InterruptRemoval::~InterruptRemoval() {
-  if (m_slot >= 0) g_used[m_slot] = 0;
+  if (m_slot >= 0) {
+    g_used[m_slot] = 0;
+  }
 }
 
 DeferredInterruption::DeferredInterruption() {
@@ -118,7 +142,9 @@ DeferredInterruption::DeferredInterruption() {
 }
 
 DeferredInterruption::~DeferredInterruption() {
-  if (m_active) ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+  if (m_active) {
+    ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+  }
 }
 
 void setInterruptibleChild(pid_t child) { g_child = child; }

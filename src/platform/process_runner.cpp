@@ -132,6 +132,16 @@ void exchange(int inputFd, const std::string* input, int outputFd, std::string& 
 
 }  // namespace
 
+std::string ProcessResult::failureText() const {
+  if (!started) {
+    return startError;
+  }
+  if (termSignal != 0) {
+    return "signal " + std::to_string(termSignal);
+  }
+  return "exit status " + std::to_string(exitStatus);
+}
+
 ProcessResult runProcess(const ProcessRequest& request) {
   if (request.argv.empty() || request.argv.front().empty()) {
     return startFailure(ENOENT);

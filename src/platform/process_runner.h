@@ -8,27 +8,29 @@ namespace platform {
 
 // What happens to the child's standard output and standard error.
 enum class OutputMode {
-  Discard,       // both go to /dev/null
-  StdoutOnly,    // standard output captured, standard error discarded
-  Combined,      // both captured together, in the order the child wrote them
+  Discard,     // both go to /dev/null
+  StdoutOnly,  // standard output captured, standard error discarded
+  Combined,    // both captured together, in the order the child wrote them
 };
 
 struct ProcessRequest {
-  std::vector<std::string> argv;           // argv[0] is looked up on PATH unless it holds a '/'
-  std::string workingDirectory;            // empty: the caller's current directory
-  std::optional<std::string> input;        // text fed on standard input; /dev/null when absent
+  std::vector<std::string> argv;     // argv[0] is looked up on PATH unless it holds a '/'
+  std::string workingDirectory;      // empty: the caller's current directory
+  std::optional<std::string> input;  // text fed on standard input; /dev/null when absent
   OutputMode output = OutputMode::Discard;
 };
 
 struct ProcessResult {
-  bool started = false;     // false: the program could not be started (see startError)
-  std::string startError;   // the system's reason when it could not be started
-  int exitStatus = -1;      // exit status when the child exited normally, otherwise -1
-  int termSignal = 0;       // the signal that ended the child, 0 when it exited
-  std::string output;       // captured text (empty with OutputMode::Discard)
+  bool started = false;    // false: the program could not be started (see startError)
+  std::string startError;  // the system's reason when it could not be started
+  int exitStatus = -1;     // exit status when the child exited normally, otherwise -1
+  int termSignal = 0;      // the signal that ended the child, 0 when it exited
+  std::string output;      // captured text (empty with OutputMode::Discard)
 
   // Tells whether the child started and exited with status 0.
   bool succeeded() const { return started && termSignal == 0 && exitStatus == 0; }
+  // Names why a run failed: the start error, "signal N" or "exit status N".
+  std::string failureText() const;
 };
 
 // Runs one child process to its end: argument vector only, never a shell.

@@ -28,18 +28,21 @@ TEST(ProcessRunner, ReportsExitStatusAndSignalSeparately) {
   EXPECT_TRUE(ok.succeeded());
   EXPECT_EQ(ok.exitStatus, 0);
   EXPECT_EQ(ok.termSignal, 0);
+  EXPECT_EQ(ok.failureText(), "exit status 0");
 
   ProcessResult failed = runShell("exit 3");
   EXPECT_TRUE(failed.started);
   EXPECT_FALSE(failed.succeeded());
   EXPECT_EQ(failed.exitStatus, 3);
   EXPECT_EQ(failed.termSignal, 0);
+  EXPECT_EQ(failed.failureText(), "exit status 3");
 
   ProcessResult killed = runShell("kill -TERM $$");
   EXPECT_TRUE(killed.started);
   EXPECT_FALSE(killed.succeeded());
   EXPECT_EQ(killed.exitStatus, -1);
   EXPECT_EQ(killed.termSignal, SIGTERM);
+  EXPECT_EQ(killed.failureText(), "signal " + std::to_string(SIGTERM));
 }
 
 TEST(ProcessRunner, MissingProgramIsAResultNotACrash) {
@@ -47,6 +50,7 @@ TEST(ProcessRunner, MissingProgramIsAResultNotACrash) {
     ProcessResult result = runProcess(ProcessRequest{{program, "x"}, "", std::nullopt, OutputMode::StdoutOnly});
     EXPECT_FALSE(result.started) << program;
     EXPECT_EQ(result.startError, "No such file or directory") << program;
+    EXPECT_EQ(result.failureText(), "No such file or directory") << program;
     EXPECT_FALSE(result.succeeded());
   }
   ProcessResult empty = runProcess(ProcessRequest{});

@@ -1,4 +1,4 @@
-#include "pkgledger/list_file.h"
+#include "pkgledger/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ TEST(SplitListLines, KeepsEverythingButTrailingLineFeeds) {
   }
 }
 
-TEST(ReadFile, NamesTheFileItCannotRead) {
-  const auto lines = readFile("/nonexistent/list.txt");
+TEST(ReadListFile, NamesTheFileItCannotRead) {
+  const auto lines = readListFile("/nonexistent/list.txt");
   ASSERT_FALSE(lines);
   EXPECT_NE(lines.error().message.find("/nonexistent/list.txt"), std::string::npos) << lines.error().message;
 }

@@ -1,4 +1,4 @@
-#include "pkgledger/json_report.h"
+#include "pkgledger/report.h"
 
 #include <gtest/gtest.h>
 
