@@ -2,14 +2,9 @@
 
 #include <vector>
 
-#include "imgdelta/text_words.h"
+#include "platform/text.h"
 
 namespace {
-
-std::string secondWord(const std::string& line) {
-  auto words = splitAtBlanks(line);
-  return words.size() >= 2 ? words[1] : "";
-}
 
 bool isInstalled(const std::string& status) {
   return status == "install ok installed" || status == "hold ok installed";
@@ -17,10 +12,15 @@ bool isInstalled(const std::string& status) {
 
 }  // namespace
 
+std::string fieldWord(const std::string& line) {
+  auto words = platform::splitAt(line, ' ');
+  return words.size() >= 2 ? words[1] : "";
+}
+
 void addStatusEntries(const std::string& content, PkgMap& map) {
   const std::string packagePrefix = "Package: ";
   const std::string statusPrefix = "Status: ";
-  auto lines = splitLines(content);
+  auto lines = platform::splitLines(content, platform::LastPiece::Keep);
   std::size_t i = 0;
   while (true) {
     while (i < lines.size() && !lines[i].starts_with(packagePrefix)) {
@@ -29,7 +29,7 @@ void addStatusEntries(const std::string& content, PkgMap& map) {
     if (i == lines.size()) {
       return;
     }
-    auto name = secondWord(lines[i]);
+    auto name = fieldWord(lines[i]);
     std::string status, version, size, source = name;
     int recognised = 0;
     // Reading stops at the empty line, the end, or once the four fields are known.
@@ -38,11 +38,11 @@ void addStatusEntries(const std::string& content, PkgMap& map) {
       if (line.starts_with(statusPrefix)) {
         status = line.substr(statusPrefix.size());
       } else if (line.starts_with("Version: ")) {
-        version = secondWord(line);
+        version = fieldWord(line);
       } else if (line.starts_with("Source: ")) {
-        source = secondWord(line);
+        source = fieldWord(line);
       } else if (line.starts_with("Installed-Size: ")) {
-        size = secondWord(line);
+        size = fieldWord(line);
       } else {
         continue;
       }

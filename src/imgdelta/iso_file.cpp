@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "imgdelta/text_words.h"
 #include "platform/process_runner.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string readIsoFile(const std::string& image, const std::vector<std::string>
 
 std::string archFromDiskInfo(const std::string& text) {
   // Line ends are not separators: a trailing one stays on the last word.
-  auto words = splitAtBlanks(text);
+  auto words = platform::splitAt(text, ' ');
   // An empty text is one empty word, so it too has no architecture.
   if (words.size() < 2) {
     return "";

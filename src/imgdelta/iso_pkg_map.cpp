@@ -4,11 +4,31 @@
 
 #include "imgdelta/root_filesystem.h"
 #include "imgdelta/source_lookup.h"
-#include "imgdelta/text_words.h"
+#include "platform/text.h"
 
 namespace {
 
 const std::string kHeaderWord = "appId";
+
+// Splits text at runs of white space (blank, tab, line end, ...); no word is empty.
+// The lists are free-form: blanks and line ends alike separate their words.
+std::vector<std::string> splitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    }
+    std::size_t start = i;
+    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    }
+    if (i > start) {
+      words.emplace_back(text.substr(start, i - start));
+    }
+  }
+  return words;
+}
 
 bool startsWithDigit(const std::string& word) {
   return !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])) != 0;
@@ -24,8 +44,9 @@ void addAppEntries(const std::string& text, PkgMap& map) {
   // Only the first table is read: it ends right after the next header word.
   auto next = text.find(kHeaderWord, first + kHeaderWord.size());
   auto end = next == std::string::npos ? text.size() : next + kHeaderWord.size();
-  auto lines = splitLines(std::string_view{text}.substr(first, end - first));
-  lines.pop_back();  // an unterminated last piece is not a line
+  // An unterminated last piece is not a line.
+  auto lines =
+      platform::splitLines(std::string_view{text}.substr(first, end - first), platform::LastPiece::DropUnterminated);
   for (const auto& line : lines) {
     auto words = splitWords(line);
     if (words.empty() || words[0] == kHeaderWord) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imgdelta/sheet_layout.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -56,20 +57,6 @@ std::map<KindAndName, ReasonEntry> readChangeSheet(platform::xlsx::Workbook& wor
   return entries;
 }
 
-template <typename Items>
-std::string join(const Items& items, const std::string& separator) {
-  std::string text;
-  bool firstItem = true;
-  for (const auto& item : items) {
-    if (!firstItem) {
-      text += separator;
-    }
-    text += item;
-    firstItem = false;
-  }
-  return text;
-}
-
 }  // namespace
 
 void setPkgUpdateDesc(platform::xlsx::Workbook& workbook, bool withDetail, const std::string& xlsxName) {
@@ -96,8 +83,8 @@ void setPkgUpdateDesc(platform::xlsx::Workbook& workbook, bool withDetail, const
       }
       (void)workbook.setCellText(sheet, cellAt(0, row), key.first);
       (void)workbook.setCellText(sheet, cellAt(1, row), key.second);
-      (void)workbook.setCellText(sheet, cellAt(2, row), join(entry.versions, "\n"));
-      (void)workbook.setCellText(sheet, cellAt(3, row), join(entry.archs, ","));
+      (void)workbook.setCellText(sheet, cellAt(2, row), platform::join(entry.versions, "\n"));
+      (void)workbook.setCellText(sheet, cellAt(3, row), platform::join(entry.archs, ","));
       if (auto reason = reasons.find(key); reason != reasons.end()) {
         (void)workbook.setCellText(sheet, cellAt(4, row), reason->second);
       }

@@ -25,14 +25,12 @@ platform::Result<void> runSudo(const std::vector<std::string>& arguments, const 
   request.input = password + "\n";
   request.output = platform::OutputMode::Discard;
   auto result = platform::runProcess(request);
-  if (!result.started) {
-    return platform::fail(result.startError);
-  }
-  if (result.termSignal != 0) {
+  // imgdelta's failure lines have always said "signal: N", with a colon the runner's text lacks.
+  if (result.started && result.termSignal != 0) {
     return platform::fail("signal: " + std::to_string(result.termSignal));
   }
-  if (result.exitStatus != 0) {
-    return platform::fail("exit status " + std::to_string(result.exitStatus));
+  if (!result.started || result.exitStatus != 0) {
+    return platform::fail(result.failureText());
   }
   return {};
 }

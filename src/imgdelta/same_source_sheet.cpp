@@ -4,19 +4,9 @@
 #include <set>
 
 #include "imgdelta/sheet_layout.h"
+#include "platform/text.h"
 
 namespace {
-
-std::string join(const std::set<std::string>& items, const std::string& separator) {
-  std::string text;
-  for (const auto& item : items) {
-    if (&item != &*items.begin()) {
-      text += separator;
-    }
-    text += item;
-  }
-  return text;
-}
 
 struct PackageAcrossArchs {
   std::set<std::string> sources;
@@ -77,7 +67,7 @@ void setPkgDiff(platform::xlsx::Workbook& workbook, const ArchMap& archMap) {
   int row = 3;
   for (const auto& [name, across] : packagesByName) {
     (void)workbook.setCellText(sheet, cellAt(0, row), name);
-    (void)workbook.setCellText(sheet, cellAt(1, row), join(across.sources, ", "));
+    (void)workbook.setCellText(sheet, cellAt(1, row), platform::join(across.sources, ", "));
     column = 2;
     for (const auto& [arch, packages] : archMap) {
       auto found = across.versionsByArch.find(arch);

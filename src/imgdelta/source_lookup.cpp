@@ -3,9 +3,10 @@
 #include <map>
 #include <vector>
 
-#include "imgdelta/text_words.h"
+#include "imgdelta/dpkg_status.h"
 #include "platform/debian_syntax.h"
 #include "platform/process_runner.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ const std::string& showPackage(const std::string& tool, const std::string& name,
   return g_showOutputs.emplace(std::move(argv), std::move(output)).first->second;
 }
 
-std::string secondWord(const std::string& line) {
-  auto words = splitAtBlanks(line);
-  return words.size() >= 2 ? words[1] : "";
-}
-
 // An empty architecture (an image without /.disk/info) still gives "name:", as
 // the tool expects; anything else must be a valid qualifier.
 bool isLookupSafe(const std::string& name, const std::string& arch) {
@@ -46,15 +42,15 @@ bool isLookupSafe(const std::string& name, const std::string& arch) {
 SourceAndSize parseShowRecord(const std::string& name, const std::string& output) {
   SourceAndSize result{name, ""};
   int matched = 0;
-  for (const auto& line : splitLines(output)) {
+  for (const auto& line : platform::splitLines(output, platform::LastPiece::Keep)) {
     if (line.empty()) {
       break;
     }
     if (line.starts_with("Source: ")) {
-      result.source = secondWord(line);
+      result.source = fieldWord(line);
       ++matched;
     } else if (line.starts_with("Installed-Size: ")) {
-      result.size = secondWord(line);
+      result.size = fieldWord(line);
       ++matched;
     }
     if (matched == 3) {

@@ -8,11 +8,8 @@ namespace platform::xlsx {
 
 Result<ContentTypes> ContentTypes::parse(const std::string& content, const std::string& partName) {
   ContentTypes types;
-  if (auto parsed = parseXml(types.m_document, content, partName); !parsed) {
+  if (auto parsed = parsePart(types.m_document, content, partName, "Types", "no Types element"); !parsed) {
     return tl::unexpected(parsed.error());
-  }
-  if (localName(types.m_document.document_element()) != "Types") {
-    return fail(partName + ": no Types element");
   }
   return types;
 }

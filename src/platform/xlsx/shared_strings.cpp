@@ -36,13 +36,10 @@ std::string stringItemText(const pugi::xml_node& item) {
 
 Result<SharedStrings> SharedStrings::parse(const std::string& content, const std::string& partName) {
   SharedStrings table;
-  if (auto parsed = parseXml(table.m_document, content, partName); !parsed) {
+  if (auto parsed = parsePart(table.m_document, content, partName, "sst", "not a shared string table"); !parsed) {
     return tl::unexpected(parsed.error());
   }
   pugi::xml_node root = table.m_document.document_element();
-  if (localName(root) != "sst") {
-    return fail(partName + ": not a shared string table");
-  }
   for (pugi::xml_node item = root.first_child(); item; item = item.next_sibling()) {
     if (item.type() == pugi::node_element && localName(item) == "si") {
       table.m_texts.push_back(stringItemText(item));

@@ -71,11 +71,8 @@ std::string argbOf(std::string rgb) {
 
 Result<StyleSheet> StyleSheet::parse(const std::string& content, const std::string& partName) {
   StyleSheet styles;
-  if (auto parsed = parseXml(styles.m_document, content, partName); !parsed) {
+  if (auto parsed = parsePart(styles.m_document, content, partName, "styleSheet", "not a styles part"); !parsed) {
     return tl::unexpected(parsed.error());
-  }
-  if (localName(styles.m_document.document_element()) != "styleSheet") {
-    return fail(partName + ": not a styles part");
   }
   return styles;
 }

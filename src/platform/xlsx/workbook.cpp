@@ -118,6 +118,25 @@ struct Workbook::Impl {
     return sheet->worksheet.get();
   }
 
+  // A sheet and a cell on it, for the operations on one cell.
+  struct SheetCell {
+    Sheet* sheet;
+    Worksheet* worksheet;
+    CellRef ref;
+  };
+
+  Result<SheetCell> loadSheetCell(const std::string& name, const std::string& cell) {
+    auto worksheet = loadSheet(name);
+    if (!worksheet) {
+      return tl::unexpected(worksheet.error());
+    }
+    auto ref = parseCellName(cell);
+    if (!ref) {
+      return fail("invalid cell name \"" + cell + "\"");
+    }
+    return SheetCell{findSheet(name), *worksheet, *ref};
+  }
+
   Result<Relationships*> loadSheetRelationships(Sheet& sheet) {
     if (!sheet.relationships) {
       std::string partName = relationshipsPartName(sheet.partName);
@@ -483,31 +502,24 @@ void Workbook::deleteSheet(const std::string& sheet) {
 }
 
 Result<void> Workbook::setCellText(const std::string& sheet, const std::string& cell, const std::string& text) {
-  auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) {
-    return tl::unexpected(worksheet.error());
+  auto target = m_impl->loadSheetCell(sheet, cell);
+  if (!target) {
+    return tl::unexpected(target.error());
   }
-  auto ref = parseCellName(cell);
-  if (!ref) {
-    return fail("invalid cell name \"" + cell + "\"");
-  }
-  RemovedValue removed = text.empty() ? (*worksheet)->clearValue(*ref)
-                                      : (*worksheet)->setSharedString(*ref, m_impl->ensureStrings().add(text));
+  RemovedValue removed = text.empty()
+                             ? target->worksheet->clearValue(target->ref)
+                             : target->worksheet->setSharedString(target->ref, m_impl->ensureStrings().add(text));
   m_impl->noteRemoved(removed);
-  m_impl->findSheet(sheet)->dirty = true;
+  target->sheet->dirty = true;
   return {};
 }
 
 Result<std::string> Workbook::cellText(const std::string& sheet, const std::string& cell) {
-  auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) {
-    return tl::unexpected(worksheet.error());
+  auto target = m_impl->loadSheetCell(sheet, cell);
+  if (!target) {
+    return tl::unexpected(target.error());
   }
-  auto ref = parseCellName(cell);
-  if (!ref) {
-    return fail("invalid cell name \"" + cell + "\"");
-  }
-  return (*worksheet)->cellText(*ref, m_impl->strings ? &*m_impl->strings : nullptr);
+  return target->worksheet->cellText(target->ref, m_impl->strings ? &*m_impl->strings : nullptr);
 }
 
 Result<void> Workbook::mergeCells(const std::string& sheet, const std::string& range) {
@@ -567,28 +579,23 @@ Result<void> Workbook::setColumnWidth(const std::string& sheet, const std::strin
 }
 
 Result<void> Workbook::setHyperlink(const std::string& sheet, const std::string& cell, const std::string& target) {
-  auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) {
-    return tl::unexpected(worksheet.error());
-  }
-  auto ref = parseCellName(cell);
-  if (!ref) {
-    return fail("invalid cell name \"" + cell + "\"");
+  auto linked = m_impl->loadSheetCell(sheet, cell);
+  if (!linked) {
+    return tl::unexpected(linked.error());
   }
   if (target.empty() || !isXmlSafeUtf8(target)) {
     return fail("invalid hyperlink target \"" + target + "\"");
   }
-  Impl::Sheet& entry = *m_impl->findSheet(sheet);
-  auto relationships = m_impl->loadSheetRelationships(entry);
+  auto relationships = m_impl->loadSheetRelationships(*linked->sheet);
   if (!relationships) {
     return fail("sheet \"" + sheet + "\": " + relationships.error().message);
   }
   std::string id = (*relationships)->add(relationship_type::kHyperlink, target, true);
-  std::string replaced = (*worksheet)->setHyperlink(*ref, id);
-  if (!replaced.empty() && !(*worksheet)->usesRelationship(replaced)) {
+  std::string replaced = linked->worksheet->setHyperlink(linked->ref, id);
+  if (!replaced.empty() && !linked->worksheet->usesRelationship(replaced)) {
     (*relationships)->remove(replaced);
   }
-  entry.dirty = true;
+  linked->sheet->dirty = true;
   return {};
 }
 

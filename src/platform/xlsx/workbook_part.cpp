@@ -63,11 +63,8 @@ void shiftIndex(pugi::xml_node node, const char* name, size_t removed, size_t re
 
 Result<WorkbookPart> WorkbookPart::parse(const std::string& content, const std::string& partName) {
   WorkbookPart part;
-  if (auto parsed = parseXml(part.m_document, content, partName); !parsed) {
+  if (auto parsed = parsePart(part.m_document, content, partName, "workbook", "not a workbook part"); !parsed) {
     return tl::unexpected(parsed.error());
-  }
-  if (localName(part.m_document.document_element()) != "workbook") {
-    return fail(partName + ": not a workbook part");
   }
   return part;
 }

@@ -27,6 +27,17 @@ Result<void> parseXml(pugi::xml_document& document, const std::string& content, 
   return {};
 }
 
+Result<void> parsePart(pugi::xml_document& document, const std::string& content, const std::string& partName,
+                       std::string_view root, const std::string& refusal) {
+  if (auto parsed = parseXml(document, content, partName); !parsed) {
+    return parsed;
+  }
+  if (localName(document.document_element()) != root) {
+    return fail(partName + ": " + refusal);
+  }
+  return {};
+}
+
 std::string serializeXml(const pugi::xml_document& document) {
   StringWriter writer;
   writer.out.reserve(4096);

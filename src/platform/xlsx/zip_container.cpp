@@ -1,49 +1,11 @@
 #include "platform/xlsx/zip_container.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
-#include <cstring>
+#include "platform/file_util.h"
 
 namespace platform::xlsx {
 namespace {
-
-// Reads a whole file; the error names the path and the system's reason.
-Result<void> readFile(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return fail(path + ": " + std::strerror(errno));
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return fail(path + ": " + std::strerror(EISDIR));
-  }
-  if (info.st_size > 0) {
-    bytes.reserve(static_cast<size_t>(info.st_size));
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      return fail(path + ": " + std::strerror(error));
-    }
-    if (n == 0) {
-      break;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return {};
-}
 
 std::string sourceErrorText(zip_source_t* source) { return zip_error_strerror(zip_source_error(source)); }
 
@@ -68,9 +30,11 @@ ZipContainer ZipContainer::empty() { return ZipContainer(std::make_unique<Impl>(
 
 Result<ZipContainer> ZipContainer::openFile(const std::string& path) {
   auto impl = std::make_unique<Impl>();
-  if (auto read = readFile(path, impl->bytes); !read) {
-    return tl::unexpected(read.error());
+  auto bytes = readWholeFile(path);
+  if (!bytes) {
+    return tl::unexpected(bytes.error());
   }
+  impl->bytes = std::move(*bytes);
   if (impl->bytes.empty()) {
     return fail(path + ": empty file, not a zip archive");
   }
