@@ -15,13 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PkgMap packages;
   addPackageListEntries(text, arch, "", packages);
   for (const auto& [name, info] : packages) {
-    if (name.find(':') != std::string::npos || info.version.empty()) std::abort();
+    if (name.find(':') != std::string::npos || info.version.empty()) {
+      std::abort();
+    }
   }
 
   PkgMap apps;
   addAppEntries(text, apps);
   for (const auto& [key, info] : apps) {
-    if (key.size() < 6 || key.compare(key.size() - 6, 6, ":QZPkg") != 0 || info.version.empty()) std::abort();
+    if (!key.ends_with(":QZPkg") || info.version.empty()) {
+      std::abort();
+    }
   }
   return 0;
 }
