@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace platform::xlsx {
 namespace {
 
@@ -11,41 +13,13 @@ constexpr char32_t kInvalid = 0xFFFFFFFF;
 // Decodes one UTF-8 sequence at pos; returns kInvalid (advancing one byte) for a
 // malformed, overlong or surrogate sequence.
 char32_t nextCodePoint(const std::string& text, size_t& pos) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  int extra = 0;
   char32_t cp = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, cp = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, cp = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, cp = lead & 0x07, minimum = 0x10000;
-  } else {
+  size_t length = decodeUtf8(text, pos, cp);
+  if (length == 0) {
     ++pos;
     return kInvalid;
   }
-  if (pos + extra >= text.size()) {
-    ++pos;
-    return kInvalid;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) {
-      ++pos;
-      return kInvalid;
-    }
-    cp = (cp << 6) | (byte(pos + i) & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++pos;
-    return kInvalid;
-  }
-  pos += extra + 1;
+  pos += length;
   return cp;
 }
 
