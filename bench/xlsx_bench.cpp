@@ -28,7 +28,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 double cpuSeconds() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -43,19 +43,27 @@ int main(int argc, char** argv) {
   double cpuStart = cpuSeconds();
   Workbook book = Workbook::create();
   const std::string sheet = "软件包预装列表";
-  if (!book.addSheet(sheet)) return 1;
+  if (!book.addSheet(sheet)) {
+    return 1;
+  }
   book.deleteSheet("Sheet1");
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      if (!book.setCellText(sheet, cellName(column, row), cellValue(column, row))) return 1;
+      if (!book.setCellText(sheet, cellName(column, row), cellValue(column, row))) {
+        return 1;
+      }
     }
   }
   int style = book.createStyle({"FF7F24", platform::xlsx::HorizontalAlignment::Center});
   for (int column = 0; column < kColumns; column += 10) {  // every tenth column: 10% of the cells
-    if (!book.setCellStyle(sheet, cellName(column, 1), cellName(column, kRows), style)) return 1;
+    if (!book.setCellStyle(sheet, cellName(column, 1), cellName(column, kRows), style)) {
+      return 1;
+    }
   }
   for (int block = 0; block < 5; ++block) {
-    if (!book.mergeCells(sheet, cellName(block * 20, 1) + ":" + cellName(block * 20 + 1, 1))) return 1;
+    if (!book.mergeCells(sheet, cellName(block * 20, 1) + ":" + cellName(block * 20 + 1, 1))) {
+      return 1;
+    }
   }
   auto saved = book.save(path);
   if (!saved) {
@@ -76,7 +84,9 @@ int main(int argc, char** argv) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       auto text = opened->cellText(sheet, cellName(column, row));
-      if (!text || *text != cellValue(column, row)) ++mismatches;
+      if (!text || *text != cellValue(column, row)) {
+        ++mismatches;
+      }
     }
   }
   double readSeconds = secondsSince(start);
@@ -87,7 +97,9 @@ int main(int argc, char** argv) {
   std::printf("cells: %d, file: %s\n", kRows * kColumns, path.c_str());
   std::printf("create + write + save: %.3f s (cpu %.3f s)\n", writeSeconds, writeCpu);
   std::printf("open + read every cell: %.3f s (cpu %.3f s, %ld mismatches)\n", readSeconds, readCpu, mismatches);
-  std::printf("peak memory: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
-  if (argc <= 1) unlink(path.c_str());
+  std::printf("peak memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  if (argc <= 1) {
+    unlink(path.c_str());
+  }
   return mismatches == 0 ? 0 : 1;
 }

@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PkgMap map;
   addStatusEntries(text, map);
   // Only a record with a Package line adds an entry.
-  if (!map.empty() && text.find("Package: ") == std::string::npos) std::abort();
+  if (!map.empty() && text.find("Package: ") == std::string::npos) {
+    std::abort();
+  }
   return 0;
 }

@@ -36,7 +36,9 @@ bool writeRaw(const std::string& path, const std::uint8_t* data, std::size_t siz
 bool writeParts(const std::string& path, const std::uint8_t* data, std::size_t size) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) return false;
+  if (archive == nullptr) {
+    return false;
+  }
   // libzip copies from these buffers only at zip_close, so they must outlive it.
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < size; ++i) {
@@ -66,20 +68,32 @@ void exercise(platform::xlsx::Workbook& workbook, const std::string& savedPath) 
       (void)workbook.cellText(names[i], cell);
     }
   }
-  if (names.empty()) return;
-  if (!workbook.setCellText(names[0], "A1", "fuzz")) return;
-  if (!workbook.save(savedPath)) return;
+  if (names.empty()) {
+    return;
+  }
+  if (!workbook.setCellText(names[0], "A1", "fuzz")) {
+    return;
+  }
+  if (!workbook.save(savedPath)) {
+    return;
+  }
   // What the layer saved it must open again, with the change in place.
   auto reopened = platform::xlsx::Workbook::open(savedPath);
-  if (!reopened) std::abort();
+  if (!reopened) {
+    std::abort();
+  }
   auto text = reopened->cellText(names[0], "A1");
-  if (!text || *text != "fuzz") std::abort();
+  if (!text || *text != "fuzz") {
+    std::abort();
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0) {
+    return 0;
+  }
   static const std::string inputPath = scratchPath(".xlsx");
   static const std::string savedPath = scratchPath("-saved.xlsx");
   const bool written = data[0] % 2 == 0 ? writeRaw(inputPath, data + 1, size - 1) : writeParts(inputPath, data + 1, size - 1);

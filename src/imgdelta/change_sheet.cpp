@@ -3,27 +3,20 @@
 #include <iostream>
 #include <vector>
 
-#include "imgdelta/iso_file.h"
 #include "imgdelta/iso_pkg_map.h"
-#include "imgdelta/sheet_names.h"
-#include "imgdelta/sheet_style.h"
-
-namespace {
-
-std::string cellValue(platform::xlsx::Workbook& workbook, const std::string& sheet, int column, int row) {
-  auto text = workbook.cellText(sheet, cellAt(column, row));
-  return text ? *text : std::string();
-}
-
-}  // namespace
+#include "imgdelta/sheet_layout.h"
 
 int writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch, ChangeMap changes, bool withDetail) {
   const std::string sheet = kChangeSheet;
   std::vector<std::string> headers = {"变更类型", "包名", "版本"};
-  if (withDetail) headers.insert(headers.end(), {"源码包", "大小变动(KB)"});
+  if (withDetail) {
+    headers.insert(headers.end(), {"源码包", "大小变动(KB)"});
+  }
   const int width = static_cast<int>(headers.size());
   int style = createSheetStyle(workbook);
-  if (!workbook.hasSheet(sheet)) (void)workbook.addSheet(sheet);
+  if (!workbook.hasSheet(sheet)) {
+    (void)workbook.addSheet(sheet);
+  }
 
   int block = 0;
   bool isNew = false;
@@ -34,12 +27,16 @@ int writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch
       isNew = true;
       break;
     }
-    if (name == arch) break;
+    if (name == arch) {
+      break;
+    }
   }
   const int first = width * block;
   if (isNew) {
     setCellTitle(workbook, sheet, cellAt(first, 2), cellAt(first + width - 1, 2), arch, style);
-    for (int i = 0; i < width; ++i) setCellTitle(workbook, sheet, cellAt(first + i, 3), cellAt(first + i, 3), headers[i], style);
+    for (int i = 0; i < width; ++i) {
+      setCellTitle(workbook, sheet, cellAt(first + i, 3), cellAt(first + i, 3), headers[i], style);
+    }
   }
 
   int row = 4;
@@ -57,18 +54,19 @@ int writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch
   }
   // A shorter list than last time leaves no stale rows behind.
   for (; !cellValue(workbook, sheet, first, row).empty(); ++row) {
-    for (int i = 0; i < width; ++i) (void)workbook.setCellText(sheet, cellAt(first + i, row), "");
+    for (int i = 0; i < width; ++i) {
+      (void)workbook.setCellText(sheet, cellAt(first + i, row), "");
+    }
   }
 
   setCellTitle(workbook, sheet, "A1", cellAt(first + width - 1, 1), sheet, style);
   return block;
 }
 
-void setPkgUpdate(platform::xlsx::Workbook& workbook, const std::string& oldImage, const std::string& newImage,
-                  bool withDetail) {
-  auto arch = getIsoArch(oldImage);
-  auto oldMap = isoPkgMap(oldImage);
-  auto newMap = isoPkgMap(newImage);
-  writeChangeBlock(workbook, arch, isoPkgDiff(oldMap, newMap), withDetail);
-  std::cout << kChangeSheet << " " << arch << " finish\n";
+void setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
+                  const Settings& settings) {
+  auto oldMap = isoPkgMap(oldImage, settings);
+  auto newMap = isoPkgMap(newImage, settings);
+  writeChangeBlock(workbook, oldImage.arch, isoPkgDiff(oldMap, newMap), settings.withDetail);
+  std::cout << kChangeSheet << " " << oldImage.arch << " finish\n";
 }

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "imgdelta/iso_file.h"
 #include "imgdelta/pkg_diff.h"
+#include "imgdelta/settings.h"
 #include "platform/xlsx/workbook.h"
 
 // Writes an architecture's changes into its block of the change sheet: the block
@@ -11,7 +13,7 @@
 // Returns the block's index.
 int writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch, ChangeMap changes, bool withDetail);
 
-// Diffs two images of one architecture and writes the changes into that
-// architecture's block of the change sheet.
-void setPkgUpdate(platform::xlsx::Workbook& workbook, const std::string& oldImage, const std::string& newImage,
-                  bool withDetail);
+// Diffs two images of one architecture (the old image's) and writes the changes
+// into that architecture's block of the change sheet.
+void setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
+                  const Settings& settings);

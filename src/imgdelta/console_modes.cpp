@@ -2,34 +2,69 @@
 
 #include <iostream>
 
+#include "imgdelta/iso_file.h"
 #include "imgdelta/iso_pkg_map.h"
-#include "imgdelta/path_status.h"
 #include "imgdelta/pkg_diff.h"
 
 namespace {
 
 bool reportMissing(const std::string& image) {
-  if (pathExists(image)) return false;
+  if (pathExists(image)) {
+    return false;
+  }
   std::cout << image << " not exists.\n" << std::flush;
   return true;
 }
 
+std::string helpText() {
+  return "预装列表检查工具:\n"
+         "    [ENV] imgdelta <ISO_FILE> ... [xlsx]\n"
+         "\n环境变量:\n"
+         "    IMGDELTA_XLSX_NAME=[xlsx_name]               \t xlsx报告名称                                             "
+         "  "
+         "\t default=镜像预装包报告\n"
+         "    IMGDELTA_APT_TOOL=[NULL|apt|apt-cache|other] \t "
+         "指定apt工具,用于获取源码包和被依赖关系($IMGDELTA_APT_TOOL show) "
+         "\t default=NULL\n"
+         "    IMGDELTA_AS_ROOT=[true|false]                \t 通过/var/lib/dpkg/status解析预装列表,需要sudo权限        "
+         "     "
+         "\t default=false\n"
+         "    IMGDELTA_PASSWORD=[NULL|sudo_password]       \t sudo密码                                                 "
+         "  "
+         "\t default=NULL\n"
+         "\n参数:\n"
+         "    imgdelta                            \t\t# 打印帮助文档\n"
+         "    imgdelta ISOA.iso                   \t\t# 输出镜像中预装列表列表\n"
+         "    imgdelta ISOA.iso ISOB.iso          \t\t# 输出同架构两个镜像预装列表变更情况\n"
+         "    imgdelta ISOA.iso ISOB.iso xlsx     \t\t# 输出同架构两个镜像预装列表变更情况到xlsx列表\n"
+         "    imgdelta xlsx                       \t\t# 读取xlsx列表中预装列表变更情况, 汇总输出 "
+         "新增/删除预装变动原因备注表 到xlsx列表\n"
+         "    imgdelta ISOA.iso ISOB.iso ... xlsx \t\t# 输出不同架构的多个镜像预装列表、同源异构结果到xlsx列表\n"
+         "\n";
+}
+
 }  // namespace
 
-int showIsoPkgList(const std::string& image) {
-  if (reportMissing(image)) return 1;
+void manPage() { std::cout << helpText() << std::flush; }
+
+int showIsoPkgList(const std::string& image, const Settings& settings) {
+  if (reportMissing(image)) {
+    return 1;
+  }
   std::string out;
-  for (const auto& [name, info] : isoPkgMap(image)) {
+  for (const auto& [name, info] : isoPkgMap(imageForPkgMap(image, settings), settings)) {
     out += name + "\t" + info.version + "\t" + info.source + "\t" + info.install_size + "\n";
   }
   std::cout << out << std::flush;
   return 0;
 }
 
-int showIsoPkgDiff(const std::string& oldImage, const std::string& newImage) {
-  if (reportMissing(oldImage) || reportMissing(newImage)) return 1;
-  auto oldMap = isoPkgMap(oldImage);
-  auto newMap = isoPkgMap(newImage);
+int showIsoPkgDiff(const std::string& oldImage, const std::string& newImage, const Settings& settings) {
+  if (reportMissing(oldImage) || reportMissing(newImage)) {
+    return 1;
+  }
+  auto oldMap = isoPkgMap(imageForPkgMap(oldImage, settings), settings);
+  auto newMap = isoPkgMap(imageForPkgMap(newImage, settings), settings);
   auto changes = isoPkgDiff(oldMap, newMap);
   std::string out;
   for (const auto& kind : changeKinds()) {

@@ -2,48 +2,54 @@
 
 #include <vector>
 
-#include "imgdelta/text_words.h"
+#include "platform/text.h"
 
 namespace {
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
-std::string secondWord(const std::string& line) {
-  auto words = splitAtBlanks(line);
-  return words.size() >= 2 ? words[1] : "";
+bool isInstalled(const std::string& status) {
+  return status == "install ok installed" || status == "hold ok installed";
 }
 
-bool isInstalled(const std::string& status) { return status == "install ok installed" || status == "hold ok installed"; }
-
 }  // namespace
+
+std::string fieldWord(const std::string& line) {
+  auto words = platform::splitAt(line, ' ');
+  return words.size() >= 2 ? words[1] : "";
+}
 
 void addStatusEntries(const std::string& content, PkgMap& map) {
   const std::string packagePrefix = "Package: ";
   const std::string statusPrefix = "Status: ";
-  auto lines = splitLines(content);
+  auto lines = platform::splitLines(content, platform::LastPiece::Keep);
   std::size_t i = 0;
   while (true) {
-    while (i < lines.size() && !startsWith(lines[i], packagePrefix)) ++i;
-    if (i == lines.size()) return;
-    auto name = secondWord(lines[i]);
+    while (i < lines.size() && !lines[i].starts_with(packagePrefix)) {
+      ++i;
+    }
+    if (i == lines.size()) {
+      return;
+    }
+    auto name = fieldWord(lines[i]);
     std::string status, version, size, source = name;
     int recognised = 0;
     // Reading stops at the empty line, the end, or once the four fields are known.
     for (; i < lines.size() && !lines[i].empty() && recognised < 4; ++i) {
       const auto& line = lines[i];
-      if (startsWith(line, statusPrefix)) {
+      if (line.starts_with(statusPrefix)) {
         status = line.substr(statusPrefix.size());
-      } else if (startsWith(line, "Version: ")) {
-        version = secondWord(line);
-      } else if (startsWith(line, "Source: ")) {
-        source = secondWord(line);
-      } else if (startsWith(line, "Installed-Size: ")) {
-        size = secondWord(line);
+      } else if (line.starts_with("Version: ")) {
+        version = fieldWord(line);
+      } else if (line.starts_with("Source: ")) {
+        source = fieldWord(line);
+      } else if (line.starts_with("Installed-Size: ")) {
+        size = fieldWord(line);
       } else {
         continue;
       }
       ++recognised;
     }
-    if (isInstalled(status)) map[name] = PkgInfo{source, version, size};
+    if (isInstalled(status)) {
+      map[name] = PkgInfo{source, version, size};
+    }
   }
 }

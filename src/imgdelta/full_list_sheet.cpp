@@ -3,13 +3,14 @@
 #include <iostream>
 #include <vector>
 
-#include "imgdelta/sheet_names.h"
-#include "imgdelta/sheet_style.h"
+#include "imgdelta/sheet_layout.h"
 
 void setPkgAll(platform::xlsx::Workbook& workbook, const ArchMap& archMap, bool withDetail) {
   const std::string sheet = kFullListSheet;
   std::vector<std::string> headers = {"软件包", "版本"};
-  if (withDetail) headers.insert(headers.end(), {"源码包", "Installed-Size(KB)"});
+  if (withDetail) {
+    headers.insert(headers.end(), {"源码包", "Installed-Size(KB)"});
+  }
   const int width = static_cast<int>(headers.size());
   workbook.deleteSheet(sheet);
   (void)workbook.addSheet(sheet);
@@ -19,7 +20,9 @@ void setPkgAll(platform::xlsx::Workbook& workbook, const ArchMap& archMap, bool 
   for (const auto& [arch, packages] : archMap) {
     int first = width * block++;
     setCellTitle(workbook, sheet, cellAt(first, 2), cellAt(first + width - 1, 2), arch, style);
-    for (int i = 0; i < width; ++i) setCellTitle(workbook, sheet, cellAt(first + i, 3), cellAt(first + i, 3), headers[i], style);
+    for (int i = 0; i < width; ++i) {
+      setCellTitle(workbook, sheet, cellAt(first + i, 3), cellAt(first + i, 3), headers[i], style);
+    }
     int row = 4;
     for (const auto& [name, info] : packages) {
       (void)workbook.setCellText(sheet, cellAt(first, row), name);

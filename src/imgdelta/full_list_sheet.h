@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imgdelta/arch_map.h"
+#include "imgdelta/pkg_info.h"
 #include "platform/xlsx/workbook.h"
 
 // Rebuilds the full-list sheet: one block of columns per architecture with its

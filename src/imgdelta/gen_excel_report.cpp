@@ -1,52 +1,118 @@
 #include "imgdelta/gen_excel_report.h"
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <map>
+#include <optional>
 
-#include "imgdelta/arch_map.h"
 #include "imgdelta/change_sheet.h"
 #include "imgdelta/full_list_sheet.h"
 #include "imgdelta/iso_file.h"
 #include "imgdelta/iso_pkg_map.h"
-#include "imgdelta/path_status.h"
 #include "imgdelta/reason_sheet.h"
 #include "imgdelta/same_source_sheet.h"
-#include "imgdelta/settings.h"
-#include "imgdelta/sheet_names.h"
-#include "imgdelta/workbook_file.h"
+#include "imgdelta/sheet_layout.h"
+#include "platform/xlsx/workbook.h"
 
-int genExcelReport(const std::vector<std::string>& images) {
+namespace {
+
+// The workbook of a run and what became of the file it came from.
+struct OpenedWorkbook {
+  platform::xlsx::Workbook workbook;
+  // Set when a file existed but could not be opened: why, for the backup warning.
+  std::optional<std::string> unreadableReason;
+};
+
+// Opens the workbook file, or starts a new empty workbook when it cannot be opened.
+OpenedWorkbook getOrCreateXls(const std::string& xlsxName) {
+  auto opened = platform::xlsx::Workbook::open(xlsxName);
+  if (opened) {
+    return {std::move(*opened), std::nullopt};
+  }
+  std::optional<std::string> reason;
+  if (pathExists(xlsxName)) {
+    reason = opened.error().message;
+  }
+  return {platform::xlsx::Workbook::create(), reason};
+}
+
+// Saves the workbook under its name, first keeping an unreadable earlier file as
+// name.bak (with a warning line). Prints the failure line and returns false on error.
+bool saveWorkbook(OpenedWorkbook& opened, const std::string& xlsxName) {
+  if (opened.unreadableReason) {
+    // The fresh workbook would replace what reviewers may still need.
+    auto backup = xlsxName + ".bak";
+    if (std::rename(xlsxName.c_str(), backup.c_str()) == 0) {
+      std::cout << "warning: " << xlsxName << " could not be opened (" << *opened.unreadableReason << "), kept as "
+                << backup << "\n";
+    } else {
+      std::cout << "save " << xlsxName << " failed. e: cannot keep the unreadable workbook as " << backup << ": "
+                << std::strerror(errno) << "\n"
+                << std::flush;
+      return false;
+    }
+  }
+  auto saved = opened.workbook.save(xlsxName);
+  if (!saved) {
+    std::cout << "save " << xlsxName << " failed. e: " << saved.error().message << "\n" << std::flush;
+    return false;
+  }
+  std::cout << std::flush;
+  return true;
+}
+
+// Rebuilds the sheets that set every architecture side by side; false after the
+// error line when two images share an architecture.
+bool setAllArchitectures(platform::xlsx::Workbook& workbook, const std::vector<IsoImage>& images,
+                         const Settings& settings) {
+  std::map<std::string, const IsoImage*> imageByArch;
   for (const auto& image : images) {
-    if (!pathExists(image)) {
-      std::cout << image << " not exists." << std::flush;
+    imageByArch[image.arch] = &image;
+  }
+  if (imageByArch.size() < images.size()) {
+    std::cout << "[error]: 镜像列表中存在相同架构\n" << std::flush;
+    return false;
+  }
+  ArchMap archMap;
+  for (const auto& [arch, image] : imageByArch) {
+    archMap[arch] = isoPkgMap(*image, settings);
+  }
+  setPkgAll(workbook, archMap, settings.withDetail);
+  setPkgDiff(workbook, archMap);
+  return true;
+}
+
+}  // namespace
+
+int genExcelReport(const std::vector<std::string>& paths, const Settings& settings) {
+  for (const auto& path : paths) {
+    if (!pathExists(path)) {
+      std::cout << path << " not exists." << std::flush;
       return 1;
     }
   }
-  const char* nameValue = std::getenv("IMGDELTA_XLSX_NAME");
-  const auto xlsxName = xlsxNameFor(nameValue != nullptr ? nameValue : "");
-  auto opened = getOrCreateXls(xlsxName);
+  auto opened = getOrCreateXls(settings.xlsxName);
   auto& workbook = opened.workbook;
   // A workbook must keep at least one sheet while the others are rebuilt.
-  if (!workbook.hasSheet(kPlaceholderSheet)) (void)workbook.addSheet(kPlaceholderSheet);
-  const bool withDetail = settings().withDetail;
+  if (!workbook.hasSheet(kPlaceholderSheet)) {
+    (void)workbook.addSheet(kPlaceholderSheet);
+  }
 
+  // Every image's architecture is read once, here, and travels with its path.
+  std::vector<IsoImage> images;
+  for (const auto& path : paths) {
+    images.push_back(readIsoImage(path));
+  }
   if (images.empty()) {
-    setPkgUpdateDesc(workbook, withDetail, xlsxName);
-  } else if (images.size() == 2 && getIsoArch(images[0]) == getIsoArch(images[1])) {
-    setPkgUpdate(workbook, images[0], images[1], withDetail);
-  } else {
-    std::map<std::string, std::string> imageByArch;
-    for (const auto& image : images) imageByArch[getIsoArch(image)] = image;
-    if (imageByArch.size() < images.size()) {
-      std::cout << "[error]: 镜像列表中存在相同架构\n" << std::flush;
-      return 1;
-    }
-    ArchMap archMap;
-    for (const auto& [arch, image] : imageByArch) archMap[arch] = isoPkgMap(image);
-    setPkgAll(workbook, archMap, withDetail);
-    setPkgDiff(workbook, archMap);
+    setPkgUpdateDesc(workbook, settings.withDetail, settings.xlsxName);
+  } else if (images.size() == 2 && images[0].arch == images[1].arch) {
+    setPkgUpdate(workbook, images[0], images[1], settings);
+  } else if (!setAllArchitectures(workbook, images, settings)) {
+    return 1;
   }
 
   workbook.deleteSheet(kPlaceholderSheet);
-  return saveWorkbook(opened, xlsxName) ? 0 : 1;
+  return saveWorkbook(opened, settings.xlsxName) ? 0 : 1;
 }

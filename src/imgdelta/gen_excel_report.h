@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
-// Runs workbook mode on the images given before "xlsx": no image rebuilds the
-// reason sheet, two images of one architecture update the change sheet, anything
-// else rebuilds the full-list and same-source sheets. Returns the exit status:
+#include "imgdelta/settings.h"
+
+// Runs workbook mode on the image paths given before "xlsx", in the workbook file the
+// settings name: no image rebuilds the reason sheet, two images of one architecture
+// update the change sheet, anything else rebuilds the full-list and same-source
+// sheets. A workbook file that exists but cannot be opened is kept as name.bak
+// (with a warning line) before the fresh one is saved. Returns the exit status:
 // 1 for a missing image, two images of one architecture among others, or a failed save.
-int genExcelReport(const std::vector<std::string>& images);
+int genExcelReport(const std::vector<std::string>& paths, const Settings& settings);

@@ -3,6 +3,16 @@
 #include <string>
 #include <vector>
 
+// An installation image as one run knows it: its path and the architecture its
+// /.disk/info names (empty when it names none, or when the run does not need it).
+struct IsoImage {
+  std::string path;
+  std::string arch;
+};
+
+// Tells whether the status of a path can be read (following symbolic links).
+bool pathExists(const std::string& path);
+
 // Returns the content of the first candidate path inside the image that yields
 // non-empty content through isoinfo; empty text when none does. Never fails.
 std::string readIsoFile(const std::string& image, const std::vector<std::string>& candidates);
@@ -11,5 +21,5 @@ std::string readIsoFile(const std::string& image, const std::vector<std::string>
 // word, words being split at every single blank; empty with fewer than two words.
 std::string archFromDiskInfo(const std::string& text);
 
-// Returns the architecture of the image from its /.disk/info, or empty text.
-std::string getIsoArch(const std::string& image);
+// Returns the image at path with its architecture, read once from its /.disk/info.
+IsoImage readIsoImage(const std::string& path);

@@ -1,21 +1,96 @@
 #include "imgdelta/iso_pkg_map.h"
 
-#include "imgdelta/app_list.h"
-#include "imgdelta/iso_file.h"
-#include "imgdelta/package_list.h"
-#include "imgdelta/root_filesystem.h"
-#include "imgdelta/settings.h"
+#include <cctype>
 
-PkgMap isoPkgMap(const std::string& image) {
+#include "imgdelta/root_filesystem.h"
+#include "imgdelta/source_lookup.h"
+#include "platform/text.h"
+
+namespace {
+
+const std::string kHeaderWord = "appId";
+
+// Splits text at runs of white space (blank, tab, line end, ...); no word is empty.
+// The lists are free-form: blanks and line ends alike separate their words.
+std::vector<std::string> splitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    }
+    std::size_t start = i;
+    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    }
+    if (i > start) {
+      words.emplace_back(text.substr(start, i - start));
+    }
+  }
+  return words;
+}
+
+bool startsWithDigit(const std::string& word) {
+  return !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])) != 0;
+}
+
+}  // namespace
+
+void addAppEntries(const std::string& text, PkgMap& map) {
+  auto first = text.find(kHeaderWord);
+  if (first == std::string::npos) {
+    return;
+  }
+  // Only the first table is read: it ends right after the next header word.
+  auto next = text.find(kHeaderWord, first + kHeaderWord.size());
+  auto end = next == std::string::npos ? text.size() : next + kHeaderWord.size();
+  // An unterminated last piece is not a line.
+  auto lines =
+      platform::splitLines(std::string_view{text}.substr(first, end - first), platform::LastPiece::DropUnterminated);
+  for (const auto& line : lines) {
+    auto words = splitWords(line);
+    if (words.empty() || words[0] == kHeaderWord) {
+      continue;
+    }
+    // Lines of two words have no third word to test; their second is still a candidate.
+    std::string version;
+    if (words.size() >= 3 && startsWithDigit(words[2])) {
+      version = words[2];
+    } else if (words.size() >= 2 && startsWithDigit(words[1])) {
+      version = words[1];
+    } else {
+      continue;
+    }
+    map[words[0] + ":QZPkg"] = PkgInfo{"", version, ""};
+  }
+}
+
+void addPackageListEntries(const std::string& text, const std::string& arch, const std::string& tool, PkgMap& map) {
+  auto words = splitWords(text);
+  // A last name without a version after it is not a package entry.
+  for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+    const auto& nameWord = words[i];
+    auto key = nameWord.substr(0, nameWord.find(':'));
+    auto found = lookupSource(tool, key, arch);
+    map[key] = PkgInfo{found.source, words[i + 1], found.size};
+  }
+}
+
+IsoImage imageForPkgMap(const std::string& path, const Settings& settings) {
+  if (settings.asRoot || settings.aptTool.empty()) {
+    return {path, ""};
+  }
+  return readIsoImage(path);
+}
+
+PkgMap isoPkgMap(const IsoImage& image, const Settings& settings) {
   PkgMap map;
-  addAppEntries(readIsoFile(image, {"/live/filesystem.qzmanifest", "/live/filesystem.qzpackages"}), map);
-  if (settings().asRoot) {
-    addRootFilesystemEntries(image, settings().sudoPassword, map);
+  addAppEntries(readIsoFile(image.path, {"/live/filesystem.qzmanifest", "/live/filesystem.qzpackages"}), map);
+  if (settings.asRoot) {
+    addRootFilesystemEntries(image.path, settings.sudoPassword, map);
   } else {
-    auto text = readIsoFile(image, {"/live/filesystem.manifest", "/live/filesystem.packages"});
-    // The architecture only qualifies package tool lookups.
-    auto arch = settings().aptTool.empty() ? std::string() : getIsoArch(image);
-    addPackageListEntries(text, arch, map);
+    auto text = readIsoFile(image.path, {"/live/filesystem.manifest", "/live/filesystem.packages"});
+    addPackageListEntries(text, image.arch, settings.aptTool, map);
   }
   return map;
 }

@@ -2,9 +2,24 @@
 
 #include <string>
 
+#include "imgdelta/iso_file.h"
 #include "imgdelta/pkg_info.h"
+#include "imgdelta/settings.h"
+
+// Adds the applications of an application list's first "appId" table to the map,
+// keyed by ID followed by ":QZPkg", with the version from the third or second word.
+void addAppEntries(const std::string& text, PkgMap& map);
+
+// Adds the entries of a package list (name and version word pairs; a ":arch"
+// qualifier is dropped from the name) to the map, with source and size looked
+// up through the package tool for the given architecture (none when tool is empty).
+void addPackageListEntries(const std::string& text, const std::string& arch, const std::string& tool, PkgMap& map);
+
+// Returns the image at path as isoPkgMap needs it: the architecture only qualifies
+// package tool lookups, so it is read only when the settings make them.
+IsoImage imageForPkgMap(const std::string& path, const Settings& settings);
 
 // Builds the package map of one image: its applications, then either its package
 // list (with the package tool's source names and sizes) or, with asRoot, the
 // installed packages of its dpkg database. Never fails; what cannot be read is left out.
-PkgMap isoPkgMap(const std::string& image);
+PkgMap isoPkgMap(const IsoImage& image, const Settings& settings);

@@ -5,11 +5,10 @@
 
 #include "imgdelta/console_modes.h"
 #include "imgdelta/gen_excel_report.h"
-#include "imgdelta/man_page.h"
 #include "imgdelta/settings.h"
 
 int main(int argc, char** argv) {
-  loadSettings();
+  const Settings settings = loadSettings();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty()) {
     manPage();
@@ -17,10 +16,14 @@ int main(int argc, char** argv) {
   }
   if (arguments.back() == "xlsx") {
     arguments.pop_back();
-    return genExcelReport(arguments);
+    return genExcelReport(arguments, settings);
   }
-  if (arguments.size() == 1) return showIsoPkgList(arguments[0]);
-  if (arguments.size() == 2) return showIsoPkgDiff(arguments[0], arguments[1]);
+  if (arguments.size() == 1) {
+    return showIsoPkgList(arguments[0], settings);
+  }
+  if (arguments.size() == 2) {
+    return showIsoPkgDiff(arguments[0], arguments[1], settings);
+  }
   manPage();
   return 0;
 }

@@ -11,14 +11,20 @@ namespace {
 // An optional sign and at least one digit, nothing else.
 std::optional<long long> wholeNumber(const std::string& text) {
   std::size_t digits = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-  if (digits == text.size()) return std::nullopt;
+  if (digits == text.size()) {
+    return std::nullopt;
+  }
   for (std::size_t i = digits; i < text.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+      return std::nullopt;
+    }
   }
   long long value = 0;
   const char* first = text.data() + (text[0] == '+' ? 1 : 0);
   auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -41,9 +47,13 @@ std::string sizeChange(const std::string& oldSize, const std::string& newSize) {
 
 ChangeMap isoPkgDiff(const PkgMap& oldMap, const PkgMap& newMap) {
   ChangeMap changes;
-  for (const auto& kind : changeKinds()) changes[kind];
+  for (const auto& kind : changeKinds()) {
+    changes[kind];
+  }
   for (const auto& [name, info] : newMap) {
-    if (!oldMap.count(name)) changes["Add"][name] = {info.version, info.source, info.install_size};
+    if (!oldMap.count(name)) {
+      changes["Add"][name] = {info.version, info.source, info.install_size};
+    }
   }
   for (const auto& [name, oldInfo] : oldMap) {
     auto found = newMap.find(name);
@@ -53,7 +63,9 @@ ChangeMap isoPkgDiff(const PkgMap& oldMap, const PkgMap& newMap) {
     }
     const auto& newInfo = found->second;
     // Equal version texts cost nothing (they compare equal both ways).
-    if (oldInfo.version == newInfo.version) continue;
+    if (oldInfo.version == newInfo.version) {
+      continue;
+    }
     auto size = sizeChange(oldInfo.install_size, newInfo.install_size);
     auto versions = oldInfo.version + " -> " + newInfo.version;
     if (ver_is_gt(newInfo.version, oldInfo.version)) {

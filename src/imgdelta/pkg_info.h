@@ -16,3 +16,6 @@ struct PkgInfo {
 // Package name (or application ID followed by ":QZPkg") to what the image says of it.
 // Ordered by name so that every listing is reproducible.
 using PkgMap = std::map<std::string, PkgInfo>;
+
+// Architecture name (possibly empty) to the package map of that architecture's image.
+using ArchMap = std::map<std::string, PkgMap>;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "imgdelta/sheet_names.h"
-#include "imgdelta/sheet_style.h"
+#include "imgdelta/sheet_layout.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -18,19 +18,20 @@ struct ReasonEntry {
   std::set<std::string> versions;
 };
 
-std::string cellValue(platform::xlsx::Workbook& workbook, const std::string& sheet, int column, int row) {
-  auto text = workbook.cellText(sheet, cellAt(column, row));
-  return text ? *text : std::string();
-}
-
 std::map<KindAndName, std::string> readReviewerReasons(platform::xlsx::Workbook& workbook) {
   std::map<KindAndName, std::string> reasons;
-  if (!workbook.hasSheet(kReasonSheet)) return reasons;
+  if (!workbook.hasSheet(kReasonSheet)) {
+    return reasons;
+  }
   for (int row = 3;; ++row) {
     auto kind = cellValue(workbook, kReasonSheet, 0, row);
-    if (kind.empty()) break;
+    if (kind.empty()) {
+      break;
+    }
     auto reason = cellValue(workbook, kReasonSheet, 4, row);
-    if (!reason.empty()) reasons[{kind, cellValue(workbook, kReasonSheet, 1, row)}] = reason;
+    if (!reason.empty()) {
+      reasons[{kind, cellValue(workbook, kReasonSheet, 1, row)}] = reason;
+    }
   }
   return reasons;
 }
@@ -39,29 +40,21 @@ std::map<KindAndName, ReasonEntry> readChangeSheet(platform::xlsx::Workbook& wor
   std::map<KindAndName, ReasonEntry> entries;
   for (int first = 0;; first += width) {
     auto arch = cellValue(workbook, kChangeSheet, first, 2);
-    if (arch.empty()) break;
+    if (arch.empty()) {
+      break;
+    }
     // A block lists its additions and removals first, so the first other kind ends them.
     for (int row = 4;; ++row) {
       auto kind = cellValue(workbook, kChangeSheet, first, row);
-      if (kind != "Add" && kind != "Delete") break;
+      if (kind != "Add" && kind != "Delete") {
+        break;
+      }
       auto& entry = entries[{kind, cellValue(workbook, kChangeSheet, first + 1, row)}];
       entry.archs.push_back(arch);
       entry.versions.insert(cellValue(workbook, kChangeSheet, first + 2, row));
     }
   }
   return entries;
-}
-
-template <typename Items>
-std::string join(const Items& items, const std::string& separator) {
-  std::string text;
-  bool firstItem = true;
-  for (const auto& item : items) {
-    if (!firstItem) text += separator;
-    text += item;
-    firstItem = false;
-  }
-  return text;
 }
 
 }  // namespace
@@ -74,7 +67,9 @@ void setPkgUpdateDesc(platform::xlsx::Workbook& workbook, bool withDetail, const
   int style = createSheetStyle(workbook);
   setCellTitle(workbook, sheet, "A1", "E1", kReasonTitle, style);
   const char* headers[] = {"变更类型", "包名", "版本", "架构", "备注"};
-  for (int i = 0; i < 5; ++i) setCellTitle(workbook, sheet, cellAt(i, 2), cellAt(i, 2), headers[i], style);
+  for (int i = 0; i < 5; ++i) {
+    setCellTitle(workbook, sheet, cellAt(i, 2), cellAt(i, 2), headers[i], style);
+  }
   if (!workbook.hasSheet(kChangeSheet)) {
     std::cout << kChangeSheet << " not found in " << xlsxName << "\n";
     return;
@@ -83,11 +78,13 @@ void setPkgUpdateDesc(platform::xlsx::Workbook& workbook, bool withDetail, const
   int row = 3;
   for (const char* kind : {"Add", "Delete"}) {
     for (const auto& [key, entry] : entries) {
-      if (key.first != kind) continue;
+      if (key.first != kind) {
+        continue;
+      }
       (void)workbook.setCellText(sheet, cellAt(0, row), key.first);
       (void)workbook.setCellText(sheet, cellAt(1, row), key.second);
-      (void)workbook.setCellText(sheet, cellAt(2, row), join(entry.versions, "\n"));
-      (void)workbook.setCellText(sheet, cellAt(3, row), join(entry.archs, ","));
+      (void)workbook.setCellText(sheet, cellAt(2, row), platform::join(entry.versions, "\n"));
+      (void)workbook.setCellText(sheet, cellAt(3, row), platform::join(entry.archs, ","));
       if (auto reason = reasons.find(key); reason != reasons.end()) {
         (void)workbook.setCellText(sheet, cellAt(4, row), reason->second);
       }

@@ -3,21 +3,10 @@
 #include <iostream>
 #include <set>
 
-#include "imgdelta/sheet_names.h"
-#include "imgdelta/sheet_style.h"
+#include "imgdelta/sheet_layout.h"
+#include "platform/text.h"
 
 namespace {
-
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
-std::string join(const std::set<std::string>& items, const std::string& separator) {
-  std::string text;
-  for (const auto& item : items) {
-    if (&item != &*items.begin()) text += separator;
-    text += item;
-  }
-  return text;
-}
 
 struct PackageAcrossArchs {
   std::set<std::string> sources;
@@ -29,18 +18,24 @@ struct PackageAcrossArchs {
 std::string sameSourceRemarks(const std::string& name, const std::map<std::string, std::string>& versionsByArch,
                               std::size_t archCount) {
   std::set<std::string> versions;
-  for (const auto& [arch, version] : versionsByArch) versions.insert(version);
+  for (const auto& [arch, version] : versionsByArch) {
+    versions.insert(version);
+  }
   std::string remarks;
-  if (versions.size() > 1) remarks = "版本不唯一";
+  if (versions.size() > 1) {
+    remarks = "版本不唯一";
+  }
   std::string second;
-  if (startsWith(name, "linux-image") || startsWith(name, "linux-headers")) {
+  if (name.starts_with("linux-image") || name.starts_with("linux-headers")) {
     second = "内核";
   } else if (versionsByArch.size() == 1 && name.find(versionsByArch.begin()->first) != std::string::npos) {
     second = "架构专有";
   } else if (versionsByArch.size() < archCount) {
     second = "架构不全";
   }
-  if (!second.empty()) remarks += (remarks.empty() ? "" : "|") + second;
+  if (!second.empty()) {
+    remarks += (remarks.empty() ? "" : "|") + second;
+  }
   return remarks;
 }
 
@@ -72,13 +67,15 @@ void setPkgDiff(platform::xlsx::Workbook& workbook, const ArchMap& archMap) {
   int row = 3;
   for (const auto& [name, across] : packagesByName) {
     (void)workbook.setCellText(sheet, cellAt(0, row), name);
-    (void)workbook.setCellText(sheet, cellAt(1, row), join(across.sources, ", "));
+    (void)workbook.setCellText(sheet, cellAt(1, row), platform::join(across.sources, ", "));
     column = 2;
     for (const auto& [arch, packages] : archMap) {
       auto found = across.versionsByArch.find(arch);
-      (void)workbook.setCellText(sheet, cellAt(column++, row), found == across.versionsByArch.end() ? "" : found->second);
+      (void)workbook.setCellText(sheet, cellAt(column++, row),
+                                 found == across.versionsByArch.end() ? "" : found->second);
     }
-    (void)workbook.setCellText(sheet, cellAt(remarksColumn, row), sameSourceRemarks(name, across.versionsByArch, archMap.size()));
+    (void)workbook.setCellText(sheet, cellAt(remarksColumn, row),
+                               sameSourceRemarks(name, across.versionsByArch, archMap.size()));
     ++row;
   }
   std::cout << sheet << " finish\n";

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "imgdelta/arch_map.h"
+#include "imgdelta/pkg_info.h"
 #include "platform/xlsx/workbook.h"
 
 // Returns the remarks of a package for the same-source sheet, joined with "|":

@@ -3,24 +3,28 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-Settings g_settings;
+std::string xlsxNameFor(const std::string& value) {
+  const std::string extension = ".xlsx";
+  if (value.empty()) {
+    return "镜像预装包报告.xlsx";
+  }
+  if (value.size() > extension.size() && value.ends_with(extension)) {
+    return value;
+  }
+  return value + extension;
 }
 
-Settings makeSettings(const char* asRoot, const char* aptTool, const char* password) {
+Settings makeSettings(const char* asRoot, const char* aptTool, const char* password, const char* xlsxName) {
   Settings result;
   result.asRoot = asRoot != nullptr && std::strcmp(asRoot, "true") == 0;
   result.aptTool = aptTool != nullptr ? aptTool : "";
   result.withDetail = result.asRoot || !result.aptTool.empty();
   result.sudoPassword = password != nullptr ? password : "";
+  result.xlsxName = xlsxNameFor(xlsxName != nullptr ? xlsxName : "");
   return result;
 }
 
-void loadSettings() {
-  setSettings(makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"),
-                           std::getenv("IMGDELTA_PASSWORD")));
+Settings loadSettings() {
+  return makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"),
+                      std::getenv("IMGDELTA_PASSWORD"), std::getenv("IMGDELTA_XLSX_NAME"));
 }
-
-void setSettings(const Settings& settings) { g_settings = settings; }
-
-const Settings& settings() { return g_settings; }

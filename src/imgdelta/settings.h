@@ -2,22 +2,23 @@
 
 #include <string>
 
-// The start-up settings of imgdelta, read once from the environment.
+// The start-up settings of imgdelta, read once from the environment by main and
+// handed down to whatever needs them.
 struct Settings {
-  bool asRoot = false;        // IMGDELTA_AS_ROOT is exactly "true"
-  std::string aptTool;        // IMGDELTA_APT_TOOL, empty when unset
-  bool withDetail = false;    // source names and sizes exist (asRoot or aptTool)
-  std::string sudoPassword;   // IMGDELTA_PASSWORD; only ever written to sudo's standard input
+  bool asRoot = false;       // IMGDELTA_AS_ROOT is exactly "true"
+  std::string aptTool;       // IMGDELTA_APT_TOOL, empty when unset
+  bool withDetail = false;   // source names and sizes exist (asRoot or aptTool)
+  std::string sudoPassword;  // IMGDELTA_PASSWORD; only ever written to sudo's standard input
+  std::string xlsxName;      // the workbook file that IMGDELTA_XLSX_NAME names (see xlsxNameFor)
 };
 
-// Builds the settings from the values of the three variables (nullptr when unset).
-Settings makeSettings(const char* asRoot, const char* aptTool, const char* password);
+// Returns the workbook file name for a value of IMGDELTA_XLSX_NAME: the default
+// "镜像预装包报告.xlsx" when empty, the value itself when longer than five bytes
+// and ending in ".xlsx", otherwise the value followed by ".xlsx".
+std::string xlsxNameFor(const std::string& value);
 
-// Reads the settings from the process environment and makes them current.
-void loadSettings();
+// Builds the settings from the values of the variables (nullptr when unset).
+Settings makeSettings(const char* asRoot, const char* aptTool, const char* password, const char* xlsxName = nullptr);
 
-// Replaces the current settings; for tests and for loadSettings.
-void setSettings(const Settings& settings);
-
-// Returns the current settings.
-const Settings& settings();
+// Reads the settings from the process environment.
+Settings loadSettings();

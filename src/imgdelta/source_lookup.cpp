@@ -1,22 +1,39 @@
 #include "imgdelta/source_lookup.h"
 
-#include "imgdelta/package_tool.h"
-#include "imgdelta/text_words.h"
+#include <map>
+#include <vector>
+
+#include "imgdelta/dpkg_status.h"
 #include "platform/debian_syntax.h"
+#include "platform/process_runner.h"
+#include "platform/text.h"
 
 namespace {
 
-std::string secondWord(const std::string& line) {
-  auto words = splitAtBlanks(line);
-  return words.size() >= 2 ? words[1] : "";
-}
+// The old and new image of a diff share most packages; their lookups are the same.
+std::map<std::vector<std::string>, std::string> g_showOutputs;
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+// Runs the tool's show operation and returns its standard output; standard
+// error and the status are ignored.
+const std::string& showPackage(const std::string& tool, const std::string& name, const std::string& arch) {
+  std::vector<std::string> argv = {tool, "show", name + ":" + arch, name};
+  auto found = g_showOutputs.find(argv);
+  if (found != g_showOutputs.end()) {
+    return found->second;
+  }
+  platform::ProcessRequest request;
+  request.argv = argv;
+  request.output = platform::OutputMode::StdoutOnly;
+  auto output = platform::runProcess(request).output;
+  return g_showOutputs.emplace(std::move(argv), std::move(output)).first->second;
+}
 
 // An empty architecture (an image without /.disk/info) still gives "name:", as
 // the tool expects; anything else must be a valid qualifier.
 bool isLookupSafe(const std::string& name, const std::string& arch) {
-  if (!platform::isDebianPackageName(name)) return false;
+  if (!platform::isDebianPackageName(name)) {
+    return false;
+  }
   return arch.empty() || platform::isDebianPackageName(name + ":" + arch, true);
 }
 
@@ -25,22 +42,30 @@ bool isLookupSafe(const std::string& name, const std::string& arch) {
 SourceAndSize parseShowRecord(const std::string& name, const std::string& output) {
   SourceAndSize result{name, ""};
   int matched = 0;
-  for (const auto& line : splitLines(output)) {
-    if (line.empty()) break;
-    if (startsWith(line, "Source: ")) {
-      result.source = secondWord(line);
+  for (const auto& line : platform::splitLines(output, platform::LastPiece::Keep)) {
+    if (line.empty()) {
+      break;
+    }
+    if (line.starts_with("Source: ")) {
+      result.source = fieldWord(line);
       ++matched;
-    } else if (startsWith(line, "Installed-Size: ")) {
-      result.size = secondWord(line);
+    } else if (line.starts_with("Installed-Size: ")) {
+      result.size = fieldWord(line);
       ++matched;
     }
-    if (matched == 3) break;
+    if (matched == 3) {
+      break;
+    }
   }
   return result;
 }
 
 SourceAndSize lookupSource(const std::string& tool, const std::string& name, const std::string& arch) {
-  if (tool.empty()) return {};
-  if (!isLookupSafe(name, arch)) return {name, ""};
+  if (tool.empty()) {
+    return {};
+  }
+  if (!isLookupSafe(name, arch)) {
+    return {name, ""};
+  }
   return parseShowRecord(name, showPackage(tool, name, arch));
 }

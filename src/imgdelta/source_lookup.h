@@ -14,6 +14,8 @@ struct SourceAndSize {
 SourceAndSize parseShowRecord(const std::string& name, const std::string& output);
 
 // Looks up a package's source and size with the given tool (nothing when the
-// tool is empty). A name or architecture that is not valid Debian syntax never
-// reaches the tool and is answered like an unknown package.
+// tool is empty), running "tool show name:arch name". Outputs are remembered per
+// argument vector, so within one run each distinct lookup starts the tool once.
+// A name or architecture that is not valid Debian syntax never reaches the tool
+// and is answered like an unknown package.
 SourceAndSize lookupSource(const std::string& tool, const std::string& name, const std::string& arch);

@@ -21,17 +21,18 @@ std::string unescape(const std::string& field) {
       continue;
     }
     char c = field[++i];
-    if (c == 't')
+    if (c == 't') {
       out += '\t';
-    else if (c == 'n')
+    } else if (c == 'n') {
       out += '\n';
-    else if (c == 'r')
+    } else if (c == 'r') {
       out += '\r';
-    else if (c == 'x' && i + 2 < field.size()) {
-      out += char(std::stoi(field.substr(i + 1, 2), nullptr, 16));
+    } else if (c == 'x' && i + 2 < field.size()) {
+      out += static_cast<char>(std::stoi(field.substr(i + 1, 2), nullptr, 16));
       i += 2;
-    } else
+    } else {
       out += c;
+    }
   }
   return out;
 }
@@ -39,18 +40,19 @@ std::string unescape(const std::string& field) {
 std::string escape(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
-    if (c == '\\')
+    if (c == '\\') {
       out += "\\\\";
-    else if (c == '\n')
+    } else if (c == '\n') {
       out += "\\n";
-    else if (c == '\t')
+    } else if (c == '\t') {
       out += "\\t";
-    else if (c < 0x20) {
+    } else if (c < 0x20) {
       char buffer[8];
       std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
       out += buffer;
-    } else
-      out += char(c);
+    } else {
+      out += static_cast<char>(c);
+    }
   }
   return out;
 }
@@ -67,18 +69,25 @@ std::vector<std::string> split(const std::string& line) {
 
 platform::xlsx::HorizontalAlignment alignmentOf(const std::string& name) {
   using platform::xlsx::HorizontalAlignment;
-  if (name == "left") return HorizontalAlignment::Left;
-  if (name == "center") return HorizontalAlignment::Center;
-  if (name == "right") return HorizontalAlignment::Right;
+  if (name == "left") {
+    return HorizontalAlignment::Left;
+  }
+  if (name == "center") {
+    return HorizontalAlignment::Center;
+  }
+  if (name == "right") {
+    return HorizontalAlignment::Right;
+  }
   return HorizontalAlignment::General;
 }
 
 template <typename T>
 void report(const platform::Result<T>& result) {
-  if (result)
+  if (result) {
     std::cout << "ok\n";
-  else
+  } else {
     std::cout << "error: " << escape(result.error().message) << "\n";
+  }
 }
 
 }  // namespace
@@ -88,7 +97,9 @@ int main() {
   std::map<std::string, int> styles;
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (line.empty()) continue;
+    if (line.empty()) {
+      continue;
+    }
     std::vector<std::string> f = split(line);
     f.resize(std::max<size_t>(f.size(), 5));
     const std::string& command = f[0];
@@ -99,7 +110,9 @@ int main() {
     }
     if (command == "open") {
       auto opened = Workbook::open(f[1]);
-      if (opened) book = std::move(*opened);
+      if (opened) {
+        book = std::move(*opened);
+      }
       report(opened);
       continue;
     }
@@ -109,7 +122,9 @@ int main() {
     }
     if (command == "names") {
       std::string out;
-      for (const std::string& name : book->sheetNames()) out += (out.empty() ? "" : "\t") + escape(name);
+      for (const std::string& name : book->sheetNames()) {
+        out += (out.empty() ? "" : "\t") + escape(name);
+      }
       std::cout << out << "\n";
     } else if (command == "has") {
       std::cout << (book->hasSheet(f[1]) ? "yes" : "no") << "\n";
@@ -122,10 +137,11 @@ int main() {
       report(book->setCellText(f[1], f[2], f[3]));
     } else if (command == "get") {
       auto text = book->cellText(f[1], f[2]);
-      if (text)
+      if (text) {
         std::cout << "value: " << escape(*text) << "\n";
-      else
+      } else {
         report(text);
+      }
     } else if (command == "merge") {
       report(book->mergeCells(f[1], f[2]));
     } else if (command == "style") {

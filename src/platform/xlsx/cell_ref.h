@@ -26,6 +26,12 @@ struct CellRange {
   std::string text() const;
 };
 
+// Returns the spreadsheet name of a zero-based column index: 0 "A", 25 "Z", 26 "AA".
+std::string columnName(int columnIndex);
+
+// Returns a cell name from a zero-based column index and a one-based row: (0, 1) "A1".
+std::string cellName(int columnIndex, int row);
+
 // Parses a column name ("A", "aa", "XFD") into its zero-based index; nullopt when invalid.
 std::optional<int> parseColumnName(const std::string& name);
 

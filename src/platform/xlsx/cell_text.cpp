@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace platform::xlsx {
 namespace {
 
@@ -11,59 +13,31 @@ constexpr char32_t kInvalid = 0xFFFFFFFF;
 // Decodes one UTF-8 sequence at pos; returns kInvalid (advancing one byte) for a
 // malformed, overlong or surrogate sequence.
 char32_t nextCodePoint(const std::string& text, size_t& pos) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  int extra = 0;
   char32_t cp = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, cp = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, cp = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, cp = lead & 0x07, minimum = 0x10000;
-  } else {
+  size_t length = decodeUtf8(text, pos, cp);
+  if (length == 0) {
     ++pos;
     return kInvalid;
   }
-  if (pos + extra >= text.size()) {
-    ++pos;
-    return kInvalid;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) {
-      ++pos;
-      return kInvalid;
-    }
-    cp = (cp << 6) | (byte(pos + i) & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++pos;
-    return kInvalid;
-  }
-  pos += extra + 1;
+  pos += length;
   return cp;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
-    out += char(cp);
+    out += static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
@@ -72,19 +46,29 @@ bool xmlForbids(char32_t cp) {
 }
 
 int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
   return -1;
 }
 
 // Reads the code unit of an escape _xHHHH_ starting at pos, or -1 when there is none.
 int escapeAt(const std::string& text, size_t pos) {
-  if (pos + 7 > text.size() || text[pos] != '_' || text[pos + 1] != 'x' || text[pos + 6] != '_') return -1;
+  if (pos + 7 > text.size() || text[pos] != '_' || text[pos + 1] != 'x' || text[pos + 6] != '_') {
+    return -1;
+  }
   int value = 0;
   for (size_t i = pos + 2; i < pos + 6; ++i) {
     int digit = hexValue(text[i]);
-    if (digit < 0) return -1;
+    if (digit < 0) {
+      return -1;
+    }
     value = value * 16 + digit;
   }
   return value;
@@ -107,7 +91,7 @@ std::string encodeCellText(const std::string& text) {
       appendUtf8(out, 0xFFFD);
     } else if (xmlForbids(cp)) {
       char buffer[16];
-      std::snprintf(buffer, sizeof buffer, "_x%04X_", unsigned(cp));
+      std::snprintf(buffer, sizeof buffer, "_x%04X_", static_cast<unsigned>(cp));
       out += buffer;
     } else {
       appendUtf8(out, cp);
@@ -117,7 +101,9 @@ std::string encodeCellText(const std::string& text) {
 }
 
 std::string decodeCellText(const std::string& text) {
-  if (text.find("_x") == std::string::npos) return text;
+  if (text.find("_x") == std::string::npos) {
+    return text;
+  }
   std::string out;
   out.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
@@ -126,7 +112,8 @@ std::string decodeCellText(const std::string& text) {
       out += text[pos++];
       continue;
     }
-    appendUtf8(out, (value >= 0xD800 && value <= 0xDFFF) ? char32_t(0xFFFD) : char32_t(value));
+    appendUtf8(out,
+               (value >= 0xD800 && value <= 0xDFFF) ? static_cast<char32_t>(0xFFFD) : static_cast<char32_t>(value));
     pos += 7;
   }
   return out;
@@ -135,7 +122,9 @@ std::string decodeCellText(const std::string& text) {
 bool isXmlSafeUtf8(const std::string& text) {
   for (size_t pos = 0; pos < text.size();) {
     char32_t cp = nextCodePoint(text, pos);
-    if (cp == kInvalid || xmlForbids(cp)) return false;
+    if (cp == kInvalid || xmlForbids(cp)) {
+      return false;
+    }
   }
   return true;
 }

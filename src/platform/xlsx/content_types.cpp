@@ -6,12 +6,11 @@
 
 namespace platform::xlsx {
 
-Result<ContentTypes> ContentTypes::parse(const std::string& content) {
+Result<ContentTypes> ContentTypes::parse(const std::string& content, const std::string& partName) {
   ContentTypes types;
-  if (auto parsed = parseXml(types.m_document, content, "[Content_Types].xml"); !parsed) {
+  if (auto parsed = parsePart(types.m_document, content, partName, "Types", "no Types element"); !parsed) {
     return tl::unexpected(parsed.error());
   }
-  if (localName(types.m_document.document_element()) != "Types") return fail("[Content_Types].xml: no Types element");
   return types;
 }
 
@@ -49,7 +48,9 @@ void ContentTypes::removeOverride(const std::string& partName) {
 void ContentTypes::ensureDefault(const std::string& extension, const std::string& contentType) {
   pugi::xml_node root = m_document.document_element();
   for (pugi::xml_node node : root.children()) {
-    if (localName(node) == "Default" && strcasecmp(node.attribute("Extension").value(), extension.c_str()) == 0) return;
+    if (localName(node) == "Default" && strcasecmp(node.attribute("Extension").value(), extension.c_str()) == 0) {
+      return;
+    }
   }
   // Defaults come before overrides by convention.
   pugi::xml_node first = childElement(root, "Override");

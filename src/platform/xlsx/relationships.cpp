@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/text.h"
 #include "platform/xlsx/xml_document.h"
 
 namespace platform::xlsx {
@@ -20,14 +21,19 @@ Relationship fromNode(const pugi::xml_node& node) {
   return relationship;
 }
 
+// Returns the directory of a part name with its trailing slash ("xl/" of "xl/workbook.xml"), or "".
+std::string partDirectory(const std::string& partName) {
+  auto slash = partName.rfind('/');
+  return slash == std::string::npos ? "" : partName.substr(0, slash + 1);
+}
+
 }  // namespace
 
 Result<Relationships> Relationships::parse(const std::string& content, const std::string& partName) {
   Relationships relationships;
-  if (auto parsed = parseXml(relationships.m_document, content, partName); !parsed)
+  if (auto parsed = parsePart(relationships.m_document, content, partName, "Relationships", "not a relationships part");
+      !parsed) {
     return tl::unexpected(parsed.error());
-  if (localName(relationships.m_document.document_element()) != "Relationships") {
-    return fail(partName + ": not a relationships part");
   }
   return relationships;
 }
@@ -43,7 +49,9 @@ Relationships Relationships::empty() {
 std::vector<Relationship> Relationships::list() const {
   std::vector<Relationship> result;
   for (pugi::xml_node node : m_document.document_element().children()) {
-    if (node.type() == pugi::node_element && localName(node) == "Relationship") result.push_back(fromNode(node));
+    if (node.type() == pugi::node_element && localName(node) == "Relationship") {
+      result.push_back(fromNode(node));
+    }
   }
   return result;
 }
@@ -52,14 +60,18 @@ Relationship Relationships::findByType(const std::string& type) const {
   // One without an Id cannot be referenced: taking it would hide a usable one
   // of the same type, and a part added in its place would never be found again.
   for (const Relationship& relationship : list()) {
-    if (relationship.type == type && !relationship.id.empty()) return relationship;
+    if (relationship.type == type && !relationship.id.empty()) {
+      return relationship;
+    }
   }
   return {};
 }
 
 Relationship Relationships::findById(const std::string& id) const {
   for (const Relationship& relationship : list()) {
-    if (relationship.id == id) return relationship;
+    if (relationship.id == id) {
+      return relationship;
+    }
   }
   return {};
 }
@@ -68,9 +80,11 @@ std::string Relationships::add(const std::string& type, const std::string& targe
   if (m_nextId == 0) {
     m_nextId = 1;
     for (const Relationship& relationship : list()) {
-      if (relationship.id.size() > 3 && relationship.id.compare(0, 3, "rId") == 0) {
+      if (relationship.id.size() > 3 && relationship.id.starts_with("rId")) {
         long n = std::strtol(relationship.id.c_str() + 3, nullptr, 10);
-        if (n >= m_nextId && n < (1L << 30)) m_nextId = n + 1;
+        if (n >= m_nextId && n < (1L << 30)) {
+          m_nextId = n + 1;
+        }
       }
     }
   }
@@ -80,7 +94,9 @@ std::string Relationships::add(const std::string& type, const std::string& targe
   node.append_attribute("Id") = id.c_str();
   node.append_attribute("Type") = type.c_str();
   node.append_attribute("Target") = target.c_str();
-  if (external) node.append_attribute("TargetMode") = "External";
+  if (external) {
+    node.append_attribute("TargetMode") = "External";
+  }
   m_dirty = true;
   return id;
 }
@@ -99,14 +115,14 @@ void Relationships::remove(const std::string& id) {
 std::string Relationships::serialize() const { return serializeXml(m_document); }
 
 std::string relationshipsPartName(const std::string& partName) {
-  auto slash = partName.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : partName.substr(0, slash + 1);
-  std::string file = slash == std::string::npos ? partName : partName.substr(slash + 1);
-  return directory + "_rels/" + file + ".rels";
+  std::string directory = partDirectory(partName);
+  return directory + "_rels/" + partName.substr(directory.size()) + ".rels";
 }
 
 Result<std::string> resolveTarget(const std::string& sourcePartName, const std::string& target) {
-  if (target.empty()) return fail("empty relationship target");
+  if (target.empty()) {
+    return fail("empty relationship target");
+  }
   if (target.find("://") != std::string::npos || target.find('\\') != std::string::npos) {
     return fail("relationship target \"" + target + "\" is not a path in the archive");
   }
@@ -114,33 +130,31 @@ Result<std::string> resolveTarget(const std::string& sourcePartName, const std::
   if (target[0] == '/') {
     path = target.substr(1);
   } else {
-    auto slash = sourcePartName.rfind('/');
-    path = (slash == std::string::npos ? "" : sourcePartName.substr(0, slash + 1)) + target;
+    path = partDirectory(sourcePartName) + target;
   }
   std::vector<std::string> segments;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string segment = path.substr(start, end - start);
+  for (std::string& segment : splitAt(path, '/')) {
     if (segment == "..") {
-      if (segments.empty()) return fail("relationship target \"" + target + "\" leaves the archive");
+      if (segments.empty()) {
+        return fail("relationship target \"" + target + "\" leaves the archive");
+      }
       segments.pop_back();
     } else if (!segment.empty() && segment != ".") {
-      segments.push_back(segment);
+      segments.push_back(std::move(segment));
     }
-    start = end + 1;
   }
-  std::string resolved;
-  for (const std::string& segment : segments) resolved += (resolved.empty() ? "" : "/") + segment;
-  if (resolved.empty()) return fail("relationship target \"" + target + "\" names no part");
+  std::string resolved = join(segments, "/");
+  if (resolved.empty()) {
+    return fail("relationship target \"" + target + "\" names no part");
+  }
   return resolved;
 }
 
 std::string relativeTarget(const std::string& sourcePartName, const std::string& targetPartName) {
-  auto slash = sourcePartName.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : sourcePartName.substr(0, slash + 1);
-  if (targetPartName.compare(0, directory.size(), directory) == 0) return targetPartName.substr(directory.size());
+  std::string directory = partDirectory(sourcePartName);
+  if (targetPartName.starts_with(directory)) {
+    return targetPartName.substr(directory.size());
+  }
   return "/" + targetPartName;
 }
 

@@ -24,6 +24,7 @@ inline constexpr const char* kCalcChain =
 inline constexpr const char* kNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 }  // namespace relationship_type
 
+// One relationship of a part: its id, type and target (an external one is a URL).
 struct Relationship {
   std::string id;
   std::string type;

@@ -36,15 +36,20 @@ std::string stringItemText(const pugi::xml_node& item) {
 
 Result<SharedStrings> SharedStrings::parse(const std::string& content, const std::string& partName) {
   SharedStrings table;
-  if (auto parsed = parseXml(table.m_document, content, partName); !parsed) return tl::unexpected(parsed.error());
+  if (auto parsed = parsePart(table.m_document, content, partName, "sst", "not a shared string table"); !parsed) {
+    return tl::unexpected(parsed.error());
+  }
   pugi::xml_node root = table.m_document.document_element();
-  if (localName(root) != "sst") return fail(partName + ": not a shared string table");
   for (pugi::xml_node item = root.first_child(); item; item = item.next_sibling()) {
-    if (item.type() == pugi::node_element && localName(item) == "si") table.m_texts.push_back(stringItemText(item));
+    if (item.type() == pugi::node_element && localName(item) == "si") {
+      table.m_texts.push_back(stringItemText(item));
+    }
   }
   table.m_readCount = table.m_texts.size();
   table.m_references = std::atoll(root.attribute("count").value());
-  if (table.m_references < 0) table.m_references = 0;
+  if (table.m_references < 0) {
+    table.m_references = 0;
+  }
   return table;
 }
 
@@ -61,8 +66,12 @@ size_t SharedStrings::add(const std::string& text) {
   if (!m_indexed) {
     size_t index = 0;
     for (pugi::xml_node item = m_document.document_element().first_child(); item; item = item.next_sibling()) {
-      if (item.type() != pugi::node_element || localName(item) != "si") continue;
-      if (isPlain(item)) m_plainIndex.emplace(m_texts[index], index);
+      if (item.type() != pugi::node_element || localName(item) != "si") {
+        continue;
+      }
+      if (isPlain(item)) {
+        m_plainIndex.emplace(m_texts[index], index);
+      }
       ++index;
     }
     m_indexed = true;
@@ -70,28 +79,38 @@ size_t SharedStrings::add(const std::string& text) {
   ++m_references;
   m_dirty = true;
   auto [it, inserted] = m_plainIndex.emplace(text, m_texts.size());
-  if (inserted) m_texts.push_back(text);
+  if (inserted) {
+    m_texts.push_back(text);
+  }
   return it->second;
 }
 
 void SharedStrings::release() {
-  if (m_references > 0) --m_references;
+  if (m_references > 0) {
+    --m_references;
+  }
   m_dirty = true;
 }
 
 std::string SharedStrings::serialize() {
   pugi::xml_node root = m_document.document_element();
   long long unique = static_cast<long long>(m_texts.size());
-  if (m_references < unique) m_references = unique;  // every entry is used at least once
+  if (m_references < unique) {
+    m_references = unique;  // every entry is used at least once
+  }
   auto set = [&](const char* name, long long value) {
     pugi::xml_attribute attribute = root.attribute(name);
-    if (!attribute) attribute = root.append_attribute(name);
+    if (!attribute) {
+      attribute = root.append_attribute(name);
+    }
     attribute.set_value(value);
   };
   set("count", m_references);
   set("uniqueCount", unique);
   std::string xml = serializeXml(m_document);
-  if (m_texts.size() == m_readCount) return xml;
+  if (m_texts.size() == m_readCount) {
+    return xml;
+  }
 
   // New entries are written as text rather than built as DOM nodes: a table of a
   // hundred thousand strings then costs a fraction of the memory and time.

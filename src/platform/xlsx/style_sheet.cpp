@@ -17,14 +17,18 @@ const std::vector<std::string_view> kStyleSheetOrder = {"numFmts",      "fonts",
 int countElements(const pugi::xml_node& parent, std::string_view local) {
   int count = 0;
   for (pugi::xml_node child : parent.children()) {
-    if (child.type() == pugi::node_element && localName(child) == local) ++count;
+    if (child.type() == pugi::node_element && localName(child) == local) {
+      ++count;
+    }
   }
   return count;
 }
 
 void setCount(pugi::xml_node list, std::string_view itemName) {
   pugi::xml_attribute count = list.attribute("count");
-  if (!count) count = list.append_attribute("count");
+  if (!count) {
+    count = list.append_attribute("count");
+  }
   count.set_value(countElements(list, itemName));
 }
 
@@ -48,11 +52,17 @@ const char* alignmentName(HorizontalAlignment alignment) {
 
 // Returns the colour as ARGB in upper case, or empty text when it is not a colour.
 std::string argbOf(std::string rgb) {
-  if (!rgb.empty() && rgb[0] == '#') rgb.erase(0, 1);
-  if (rgb.size() != 6 && rgb.size() != 8) return {};
+  if (!rgb.empty() && rgb[0] == '#') {
+    rgb.erase(0, 1);
+  }
+  if (rgb.size() != 6 && rgb.size() != 8) {
+    return {};
+  }
   for (char& c : rgb) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
-    c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (!std::isxdigit(static_cast<unsigned char>(c))) {
+      return {};
+    }
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return rgb.size() == 6 ? "FF" + rgb : rgb;
 }
@@ -61,8 +71,9 @@ std::string argbOf(std::string rgb) {
 
 Result<StyleSheet> StyleSheet::parse(const std::string& content, const std::string& partName) {
   StyleSheet styles;
-  if (auto parsed = parseXml(styles.m_document, content, partName); !parsed) return tl::unexpected(parsed.error());
-  if (localName(styles.m_document.document_element()) != "styleSheet") return fail(partName + ": not a styles part");
+  if (auto parsed = parsePart(styles.m_document, content, partName, "styleSheet", "not a styles part"); !parsed) {
+    return tl::unexpected(parsed.error());
+  }
   return styles;
 }
 
@@ -104,21 +115,27 @@ void StyleSheet::ensureDefaults() {
   pugi::xml_node borders = ensureChildInOrder(root, "borders", kStyleSheetOrder);
   if (countElements(borders, "border") == 0) {
     pugi::xml_node border = appendElement(borders, "border");
-    for (const char* side : {"left", "right", "top", "bottom", "diagonal"}) appendElement(border, side);
+    for (const char* side : {"left", "right", "top", "bottom", "diagonal"}) {
+      appendElement(border, side);
+    }
     setCount(borders, "border");
     m_dirty = true;
   }
   pugi::xml_node styleXfs = ensureChildInOrder(root, "cellStyleXfs", kStyleSheetOrder);
   if (countElements(styleXfs, "xf") == 0) {
     pugi::xml_node xf = appendElement(styleXfs, "xf");
-    for (const char* name : {"numFmtId", "fontId", "fillId", "borderId"}) xf.append_attribute(name) = 0;
+    for (const char* name : {"numFmtId", "fontId", "fillId", "borderId"}) {
+      xf.append_attribute(name) = 0;
+    }
     setCount(styleXfs, "xf");
     m_dirty = true;
   }
   pugi::xml_node cellXfs = ensureChildInOrder(root, "cellXfs", kStyleSheetOrder);
   if (countElements(cellXfs, "xf") == 0) {
     pugi::xml_node xf = appendElement(cellXfs, "xf");
-    for (const char* name : {"numFmtId", "fontId", "fillId", "borderId", "xfId"}) xf.append_attribute(name) = 0;
+    for (const char* name : {"numFmtId", "fontId", "fillId", "borderId", "xfId"}) {
+      xf.append_attribute(name) = 0;
+    }
     setCount(cellXfs, "xf");
     m_dirty = true;
   }
@@ -128,10 +145,14 @@ int StyleSheet::addStyle(const CellStyle& style) {
   std::string argb;
   if (!style.fillRgb.empty()) {
     argb = argbOf(style.fillRgb);
-    if (argb.empty()) return -1;
+    if (argb.empty()) {
+      return -1;
+    }
   }
   auto key = std::make_pair(argb, static_cast<int>(style.alignment));
-  if (auto it = m_created.find(key); it != m_created.end()) return it->second;
+  if (auto it = m_created.find(key); it != m_created.end()) {
+    return it->second;
+  }
 
   ensureDefaults();
   pugi::xml_node root = m_document.document_element();
@@ -153,7 +174,9 @@ int StyleSheet::addStyle(const CellStyle& style) {
   xf.append_attribute("fillId") = fillId;
   xf.append_attribute("borderId") = 0;
   xf.append_attribute("xfId") = 0;
-  if (fillId != 0) xf.append_attribute("applyFill") = 1;
+  if (fillId != 0) {
+    xf.append_attribute("applyFill") = 1;
+  }
   if (style.alignment != HorizontalAlignment::General) {
     xf.append_attribute("applyAlignment") = 1;
     appendElement(xf, "alignment").append_attribute("horizontal") = alignmentName(style.alignment);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/result.h"
-#include "platform/xlsx/workbook.h"
+#include "platform/xlsx/cell_style.h"
 
 namespace platform::xlsx {
 

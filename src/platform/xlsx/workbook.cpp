@@ -29,8 +29,14 @@ constexpr long long kMaxStyledCells = 1'000'000;
 
 bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+// Reads a part out of the archive and parses it; the error is the reader's or the parser's.
+template <typename Part>
+Result<Part> readPart(const ZipContainer& zip, const std::string& partName) {
+  auto content = zip.read(partName);
+  if (!content) {
+    return fail(content.error().message);
+  }
+  return Part::parse(*content, partName);
 }
 
 }  // namespace
@@ -59,7 +65,9 @@ struct Workbook::Impl {
   std::vector<Sheet> sheets;
 
   void addEntry(const std::string& name) {
-    if (std::find(entryOrder.begin(), entryOrder.end(), name) == entryOrder.end()) entryOrder.push_back(name);
+    if (std::find(entryOrder.begin(), entryOrder.end(), name) == entryOrder.end()) {
+      entryOrder.push_back(name);
+    }
   }
   void removeEntry(const std::string& name) {
     entryOrder.erase(std::remove(entryOrder.begin(), entryOrder.end(), name), entryOrder.end());
@@ -73,7 +81,9 @@ struct Workbook::Impl {
   std::string freePartName(const std::string& stem) const {
     for (int n = 1;; ++n) {
       std::string name = stem + std::to_string(n) + ".xml";
-      if (!hasEntry(name)) return name;
+      if (!hasEntry(name)) {
+        return name;
+      }
     }
   }
 
@@ -86,32 +96,55 @@ struct Workbook::Impl {
 
   Sheet* findSheet(const std::string& name) {
     for (Sheet& sheet : sheets) {
-      if (sameName(sheet.name, name)) return &sheet;
+      if (sameName(sheet.name, name)) {
+        return &sheet;
+      }
     }
     return nullptr;
   }
 
   Result<Worksheet*> loadSheet(const std::string& name) {
     Sheet* sheet = findSheet(name);
-    if (!sheet) return fail("sheet \"" + name + "\" does not exist");
+    if (!sheet) {
+      return fail("sheet \"" + name + "\" does not exist");
+    }
     if (!sheet->worksheet) {
-      auto content = zip.read(sheet->partName);
-      if (!content) return fail("sheet \"" + name + "\": " + content.error().message);
-      auto parsed = Worksheet::parse(*content, sheet->partName);
-      if (!parsed) return fail("sheet \"" + name + "\": " + parsed.error().message);
+      auto parsed = readPart<Worksheet>(zip, sheet->partName);
+      if (!parsed) {
+        return fail("sheet \"" + name + "\": " + parsed.error().message);
+      }
       sheet->worksheet = std::make_unique<Worksheet>(std::move(*parsed));
     }
     return sheet->worksheet.get();
+  }
+
+  // A sheet and a cell on it, for the operations on one cell.
+  struct SheetCell {
+    Sheet* sheet;
+    Worksheet* worksheet;
+    CellRef ref;
+  };
+
+  Result<SheetCell> loadSheetCell(const std::string& name, const std::string& cell) {
+    auto worksheet = loadSheet(name);
+    if (!worksheet) {
+      return tl::unexpected(worksheet.error());
+    }
+    auto ref = parseCellName(cell);
+    if (!ref) {
+      return fail("invalid cell name \"" + cell + "\"");
+    }
+    return SheetCell{findSheet(name), *worksheet, *ref};
   }
 
   Result<Relationships*> loadSheetRelationships(Sheet& sheet) {
     if (!sheet.relationships) {
       std::string partName = relationshipsPartName(sheet.partName);
       if (zip.indexOf(partName) >= 0 && hasEntry(partName)) {
-        auto content = zip.read(partName);
-        if (!content) return fail(content.error().message);
-        auto parsed = Relationships::parse(*content, partName);
-        if (!parsed) return fail(parsed.error().message);
+        auto parsed = readPart<Relationships>(zip, partName);
+        if (!parsed) {
+          return tl::unexpected(parsed.error());
+        }
         sheet.relationships = std::make_unique<Relationships>(std::move(*parsed));
       } else {
         sheet.relationships = std::make_unique<Relationships>(Relationships::empty());
@@ -143,7 +176,9 @@ struct Workbook::Impl {
   // that names removed formulas or sheets makes them repair the file.
   void dropCalcChain() {
     Relationship chain = workbookRelationships->findByType(relationship_type::kCalcChain);
-    if (chain.id.empty()) return;
+    if (chain.id.empty()) {
+      return;
+    }
     workbookRelationships->remove(chain.id);
     if (auto partName = resolveTarget(workbookPartName, chain.target)) {
       removeEntry(*partName);
@@ -152,12 +187,25 @@ struct Workbook::Impl {
   }
 
   void noteRemoved(const RemovedValue& removed) {
-    if (removed.sharedString && strings) strings->release();
-    if (removed.formula) dropCalcChain();
+    if (removed.sharedString && strings) {
+      strings->release();
+    }
+    if (removed.formula) {
+      dropCalcChain();
+    }
   }
 
   Result<void> addSheet(const std::string& name, bool selected);
+  // Reads an archive file and its workbook-level parts; sheets wait for their first use.
   Result<void> load(const std::string& path);
+  Result<void> loadParts();
+  // Returns the archive entry of a part the workbook refers to, which must lie in xl/ and exist.
+  Result<std::string> referredPart(const Relationship& relationship, const std::string& what) const;
+  Result<void> loadSheetList();
+  // Loads the workbook-level part of a relationship type (shared strings, styles), if there is one.
+  template <typename Part>
+  Result<void> loadWorkbookPart(const char* relationshipType, const std::string& what, std::optional<Part>& part,
+                                std::string& partName);
   Result<std::string> serializeArchive();
 };
 
@@ -166,19 +214,33 @@ namespace {
 // Checks a new sheet name the way spreadsheet programs do.
 Result<void> checkSheetName(const std::string& name) {
   auto refuse = [&](const std::string& why) { return fail("sheet name \"" + name + "\" " + why); };
-  if (name.empty()) return fail("sheet name is empty");
-  if (!isXmlSafeUtf8(name)) return refuse("holds control characters or invalid UTF-8");
-  if (utf16Length(name) > 31) return refuse("is longer than 31 characters");
-  if (name.find_first_of("[]:*?/\\") != std::string::npos) return refuse("holds one of []:*?/\\");
-  if (name.front() == '\'' || name.back() == '\'') return refuse("begins or ends with an apostrophe");
+  if (name.empty()) {
+    return fail("sheet name is empty");
+  }
+  if (!isXmlSafeUtf8(name)) {
+    return refuse("holds control characters or invalid UTF-8");
+  }
+  if (utf16Length(name) > 31) {
+    return refuse("is longer than 31 characters");
+  }
+  if (name.find_first_of("[]:*?/\\") != std::string::npos) {
+    return refuse("holds one of []:*?/\\");
+  }
+  if (name.front() == '\'' || name.back() == '\'') {
+    return refuse("begins or ends with an apostrophe");
+  }
   return {};
 }
 
 }  // namespace
 
 Result<void> Workbook::Impl::addSheet(const std::string& name, bool selected) {
-  if (auto checked = checkSheetName(name); !checked) return checked;
-  if (findSheet(name)) return fail("sheet \"" + name + "\" exists already");
+  if (auto checked = checkSheetName(name); !checked) {
+    return checked;
+  }
+  if (findSheet(name)) {
+    return fail("sheet \"" + name + "\" exists already");
+  }
   std::string partName = freePartName("xl/worksheets/sheet");
   std::string relationshipId =
       workbookRelationships->add(relationship_type::kWorksheet, relativeTarget(workbookPartName, partName), false);
@@ -197,96 +259,129 @@ Result<void> Workbook::Impl::addSheet(const std::string& name, bool selected) {
 
 Result<void> Workbook::Impl::load(const std::string& path) {
   auto opened = ZipContainer::openFile(path);
-  if (!opened) return fail(opened.error().message);
+  if (!opened) {
+    return fail(opened.error().message);
+  }
   zip = std::move(*opened);
   entryOrder = zip.entryNames();
-  auto notWorkbook = [&](const std::string& why) { return fail(path + ": not a readable workbook: " + why); };
+  if (auto loaded = loadParts(); !loaded) {
+    return fail(path + ": not a readable workbook: " + loaded.error().message);
+  }
+  return {};
+}
 
-  if (zip.indexOf(kContentTypesPart) < 0) return notWorkbook("[Content_Types].xml is missing");
-  auto typesContent = zip.read(kContentTypesPart);
-  if (!typesContent) return notWorkbook(typesContent.error().message);
-  auto types = ContentTypes::parse(*typesContent);
-  if (!types) return notWorkbook(types.error().message);
+Result<void> Workbook::Impl::loadParts() {
+  auto types = readPart<ContentTypes>(zip, kContentTypesPart);
+  if (!types) {
+    return tl::unexpected(types.error());
+  }
   contentTypes = std::move(*types);
 
   // The package relationships name the workbook part; xl/workbook.xml is the usual one.
   workbookPartName = "xl/workbook.xml";
   if (zip.indexOf(kRootRelationships) >= 0) {
-    auto content = zip.read(kRootRelationships);
-    if (!content) return notWorkbook(content.error().message);
-    auto rootRelationships = Relationships::parse(*content, kRootRelationships);
-    if (!rootRelationships) return notWorkbook(rootRelationships.error().message);
+    auto rootRelationships = readPart<Relationships>(zip, kRootRelationships);
+    if (!rootRelationships) {
+      return tl::unexpected(rootRelationships.error());
+    }
     Relationship office = rootRelationships->findByType(relationship_type::kOfficeDocument);
     if (!office.id.empty()) {
       auto target = resolveTarget("", office.target);
-      if (!target) return notWorkbook(target.error().message);
+      if (!target) {
+        return tl::unexpected(target.error());
+      }
       workbookPartName = *target;
     }
   }
-  if (zip.indexOf(workbookPartName) < 0) return notWorkbook("no workbook part (" + workbookPartName + ")");
-  auto workbookContent = zip.read(workbookPartName);
-  if (!workbookContent) return notWorkbook(workbookContent.error().message);
-  auto parsedWorkbook = WorkbookPart::parse(*workbookContent, workbookPartName);
-  if (!parsedWorkbook) return notWorkbook(parsedWorkbook.error().message);
+  if (zip.indexOf(workbookPartName) < 0) {
+    return fail("no workbook part (" + workbookPartName + ")");
+  }
+  auto parsedWorkbook = readPart<WorkbookPart>(zip, workbookPartName);
+  if (!parsedWorkbook) {
+    return tl::unexpected(parsedWorkbook.error());
+  }
   workbook = std::move(*parsedWorkbook);
 
   std::string relationshipsName = relationshipsPartName(workbookPartName);
   if (zip.indexOf(relationshipsName) >= 0) {
-    auto content = zip.read(relationshipsName);
-    if (!content) return notWorkbook(content.error().message);
-    auto parsed = Relationships::parse(*content, relationshipsName);
-    if (!parsed) return notWorkbook(parsed.error().message);
+    auto parsed = readPart<Relationships>(zip, relationshipsName);
+    if (!parsed) {
+      return tl::unexpected(parsed.error());
+    }
     workbookRelationships = std::move(*parsed);
   } else {
     workbookRelationships = Relationships::empty();
     addEntry(relationshipsName);
   }
 
-  // Parts the workbook refers to must lie in xl/, and must be there.
-  auto partOf = [&](const Relationship& relationship, const std::string& what) -> Result<std::string> {
-    if (relationship.external) return fail(what + " is an external link");
-    auto target = resolveTarget(workbookPartName, relationship.target);
-    if (!target) return fail(what + ": " + target.error().message);
-    if (!startsWith(*target, "xl/")) return fail(what + " points outside xl/ (" + relationship.target + ")");
-    if (zip.indexOf(*target) < 0) return fail(what + ": " + *target + " is missing");
-    return target;
-  };
+  if (auto listed = loadSheetList(); !listed) {
+    return listed;
+  }
+  if (auto loaded =
+          loadWorkbookPart(relationship_type::kSharedStrings, "the shared string table", strings, stringsPartName);
+      !loaded) {
+    return loaded;
+  }
+  return loadWorkbookPart(relationship_type::kStyles, "the styles part", styles, stylesPartName);
+}
+
+Result<std::string> Workbook::Impl::referredPart(const Relationship& relationship, const std::string& what) const {
+  if (relationship.external) {
+    return fail(what + " is an external link");
+  }
+  auto target = resolveTarget(workbookPartName, relationship.target);
+  if (!target) {
+    return fail(what + ": " + target.error().message);
+  }
+  if (!target->starts_with("xl/")) {
+    return fail(what + " points outside xl/ (" + relationship.target + ")");
+  }
+  if (zip.indexOf(*target) < 0) {
+    return fail(what + ": " + *target + " is missing");
+  }
+  return target;
+}
+
+Result<void> Workbook::Impl::loadSheetList() {
   for (const SheetEntry& entry : workbook->sheets()) {
     std::string what = "sheet \"" + entry.name + "\"";
     Relationship relationship = workbookRelationships->findById(entry.relationshipId);
-    if (relationship.id.empty()) return notWorkbook(what + " has no relationship");
-    auto partName = partOf(relationship, what);
-    if (!partName) return notWorkbook(partName.error().message);
+    if (relationship.id.empty()) {
+      return fail(what + " has no relationship");
+    }
+    auto partName = referredPart(relationship, what);
+    if (!partName) {
+      return tl::unexpected(partName.error());
+    }
     Sheet sheet;
     sheet.name = entry.name;
     sheet.partName = *partName;
     sheet.relationshipId = entry.relationshipId;
     sheets.push_back(std::move(sheet));
   }
-  if (sheets.empty()) return notWorkbook("it has no sheet");
+  if (sheets.empty()) {
+    return fail("it has no sheet");
+  }
+  return {};
+}
 
-  Relationship stringsRelationship = workbookRelationships->findByType(relationship_type::kSharedStrings);
-  if (!stringsRelationship.id.empty()) {
-    auto partName = partOf(stringsRelationship, "the shared string table");
-    if (!partName) return notWorkbook(partName.error().message);
-    auto content = zip.read(*partName);
-    if (!content) return notWorkbook(content.error().message);
-    auto parsed = SharedStrings::parse(*content, *partName);
-    if (!parsed) return notWorkbook(parsed.error().message);
-    strings = std::move(*parsed);
-    stringsPartName = *partName;
+template <typename Part>
+Result<void> Workbook::Impl::loadWorkbookPart(const char* relationshipType, const std::string& what,
+                                              std::optional<Part>& part, std::string& partName) {
+  Relationship relationship = workbookRelationships->findByType(relationshipType);
+  if (relationship.id.empty()) {
+    return {};
   }
-  Relationship stylesRelationship = workbookRelationships->findByType(relationship_type::kStyles);
-  if (!stylesRelationship.id.empty()) {
-    auto partName = partOf(stylesRelationship, "the styles part");
-    if (!partName) return notWorkbook(partName.error().message);
-    auto content = zip.read(*partName);
-    if (!content) return notWorkbook(content.error().message);
-    auto parsed = StyleSheet::parse(*content, *partName);
-    if (!parsed) return notWorkbook(parsed.error().message);
-    styles = std::move(*parsed);
-    stylesPartName = *partName;
+  auto name = referredPart(relationship, what);
+  if (!name) {
+    return tl::unexpected(name.error());
   }
+  auto parsed = readPart<Part>(zip, *name);
+  if (!parsed) {
+    return tl::unexpected(parsed.error());
+  }
+  part = std::move(*parsed);
+  partName = *name;
   return {};
 }
 
@@ -295,13 +390,25 @@ Result<std::string> Workbook::Impl::serializeArchive() {
     written[name] = std::move(content);
     addEntry(name);
   };
-  if (contentTypes->dirty()) put(kContentTypesPart, contentTypes->serialize());
-  if (workbook->dirty()) put(workbookPartName, workbook->serialize());
-  if (workbookRelationships->dirty()) put(relationshipsPartName(workbookPartName), workbookRelationships->serialize());
-  if (strings && strings->dirty()) put(stringsPartName, strings->serialize());
-  if (styles && styles->dirty()) put(stylesPartName, styles->serialize());
+  if (contentTypes->dirty()) {
+    put(kContentTypesPart, contentTypes->serialize());
+  }
+  if (workbook->dirty()) {
+    put(workbookPartName, workbook->serialize());
+  }
+  if (workbookRelationships->dirty()) {
+    put(relationshipsPartName(workbookPartName), workbookRelationships->serialize());
+  }
+  if (strings && strings->dirty()) {
+    put(stringsPartName, strings->serialize());
+  }
+  if (styles && styles->dirty()) {
+    put(stylesPartName, styles->serialize());
+  }
   for (Sheet& sheet : sheets) {
-    if (sheet.dirty) put(sheet.partName, sheet.worksheet->serialize());
+    if (sheet.dirty) {
+      put(sheet.partName, sheet.worksheet->serialize());
+    }
     if (sheet.relationships && sheet.relationships->dirty()) {
       put(relationshipsPartName(sheet.partName), sheet.relationships->serialize());
     }
@@ -315,7 +422,9 @@ Result<std::string> Workbook::Impl::serializeArchive() {
       entry.content = &found->second;
     } else {
       entry.sourceIndex = zip.indexOf(name);
-      if (entry.sourceIndex < 0) return fail(name + " has no content");
+      if (entry.sourceIndex < 0) {
+        return fail(name + " has no content");
+      }
     }
     entries.push_back(std::move(entry));
   }
@@ -333,7 +442,9 @@ Workbook Workbook::create() {
   impl->workbookPartName = "xl/workbook.xml";
   impl->workbook = WorkbookPart::empty();
   impl->workbookRelationships = Relationships::empty();
-  for (const char* name : {kContentTypesPart, kRootRelationships}) impl->addEntry(name);
+  for (const char* name : {kContentTypesPart, kRootRelationships}) {
+    impl->addEntry(name);
+  }
   impl->written[kRootRelationships] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -350,13 +461,17 @@ Workbook Workbook::create() {
 
 Result<Workbook> Workbook::open(const std::string& path) {
   auto impl = std::make_unique<Impl>();
-  if (auto loaded = impl->load(path); !loaded) return tl::unexpected(loaded.error());
+  if (auto loaded = impl->load(path); !loaded) {
+    return tl::unexpected(loaded.error());
+  }
   return Workbook(std::move(impl));
 }
 
 std::vector<std::string> Workbook::sheetNames() const {
   std::vector<std::string> names;
-  for (const Impl::Sheet& sheet : m_impl->sheets) names.push_back(sheet.name);
+  for (const Impl::Sheet& sheet : m_impl->sheets) {
+    names.push_back(sheet.name);
+  }
   return names;
 }
 
@@ -367,11 +482,15 @@ Result<void> Workbook::addSheet(const std::string& sheet) { return m_impl->addSh
 void Workbook::deleteSheet(const std::string& sheet) {
   Impl& impl = *m_impl;
   // A workbook without sheets is not valid, so the last sheet stays.
-  if (impl.sheets.size() <= 1) return;
+  if (impl.sheets.size() <= 1) {
+    return;
+  }
   auto found = std::find_if(impl.sheets.begin(), impl.sheets.end(),
                             [&](const Impl::Sheet& candidate) { return sameName(candidate.name, sheet); });
-  if (found == impl.sheets.end()) return;
-  impl.workbook->removeSheet(size_t(found - impl.sheets.begin()));
+  if (found == impl.sheets.end()) {
+    return;
+  }
+  impl.workbook->removeSheet(static_cast<size_t>(found - impl.sheets.begin()));
   impl.workbookRelationships->remove(found->relationshipId);
   std::string relationshipsName = relationshipsPartName(found->partName);
   for (const std::string& part : {found->partName, relationshipsName}) {
@@ -383,30 +502,35 @@ void Workbook::deleteSheet(const std::string& sheet) {
 }
 
 Result<void> Workbook::setCellText(const std::string& sheet, const std::string& cell, const std::string& text) {
-  auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) return tl::unexpected(worksheet.error());
-  auto ref = parseCellName(cell);
-  if (!ref) return fail("invalid cell name \"" + cell + "\"");
-  RemovedValue removed = text.empty() ? (*worksheet)->clearValue(*ref)
-                                      : (*worksheet)->setSharedString(*ref, m_impl->ensureStrings().add(text));
+  auto target = m_impl->loadSheetCell(sheet, cell);
+  if (!target) {
+    return tl::unexpected(target.error());
+  }
+  RemovedValue removed = text.empty()
+                             ? target->worksheet->clearValue(target->ref)
+                             : target->worksheet->setSharedString(target->ref, m_impl->ensureStrings().add(text));
   m_impl->noteRemoved(removed);
-  m_impl->findSheet(sheet)->dirty = true;
+  target->sheet->dirty = true;
   return {};
 }
 
 Result<std::string> Workbook::cellText(const std::string& sheet, const std::string& cell) {
-  auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) return tl::unexpected(worksheet.error());
-  auto ref = parseCellName(cell);
-  if (!ref) return fail("invalid cell name \"" + cell + "\"");
-  return (*worksheet)->cellText(*ref, m_impl->strings ? &*m_impl->strings : nullptr);
+  auto target = m_impl->loadSheetCell(sheet, cell);
+  if (!target) {
+    return tl::unexpected(target.error());
+  }
+  return target->worksheet->cellText(target->ref, m_impl->strings ? &*m_impl->strings : nullptr);
 }
 
 Result<void> Workbook::mergeCells(const std::string& sheet, const std::string& range) {
   auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) return tl::unexpected(worksheet.error());
+  if (!worksheet) {
+    return tl::unexpected(worksheet.error());
+  }
   auto parsed = parseRange(range);
-  if (!parsed) return fail("invalid range \"" + range + "\"");
+  if (!parsed) {
+    return fail("invalid range \"" + range + "\"");
+  }
   (*worksheet)->merge(*parsed);
   m_impl->findSheet(sheet)->dirty = true;
   return {};
@@ -417,15 +541,21 @@ int Workbook::createStyle(const CellStyle& style) { return m_impl->ensureStyles(
 Result<void> Workbook::setCellStyle(const std::string& sheet, const std::string& firstCell, const std::string& lastCell,
                                     int style) {
   auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) return tl::unexpected(worksheet.error());
+  if (!worksheet) {
+    return tl::unexpected(worksheet.error());
+  }
   auto range = makeRange(firstCell, lastCell);
-  if (!range) return fail("invalid range \"" + firstCell + ":" + lastCell + "\"");
+  if (!range) {
+    return fail("invalid range \"" + firstCell + ":" + lastCell + "\"");
+  }
   if (style < 0 || style >= m_impl->ensureStyles().cellFormatCount()) {
     return fail("style " + std::to_string(style) + " does not exist");
   }
   long long cells =
-      (long long)(range->last.column - range->first.column + 1) * (range->last.row - range->first.row + 1);
-  if (cells > kMaxStyledCells) return fail("range \"" + range->text() + "\" is too large to style cell by cell");
+      static_cast<long long>(range->last.column - range->first.column + 1) * (range->last.row - range->first.row + 1);
+  if (cells > kMaxStyledCells) {
+    return fail("range \"" + range->text() + "\" is too large to style cell by cell");
+  }
   (*worksheet)->setStyle(*range, style);
   m_impl->findSheet(sheet)->dirty = true;
   return {};
@@ -433,9 +563,13 @@ Result<void> Workbook::setCellStyle(const std::string& sheet, const std::string&
 
 Result<void> Workbook::setColumnWidth(const std::string& sheet, const std::string& column, double width) {
   auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) return tl::unexpected(worksheet.error());
+  if (!worksheet) {
+    return tl::unexpected(worksheet.error());
+  }
   auto index = parseColumnName(column);
-  if (!index) return fail("invalid column name \"" + column + "\"");
+  if (!index) {
+    return fail("invalid column name \"" + column + "\"");
+  }
   if (!std::isfinite(width) || width < 0 || width > 255) {
     return fail("column width " + std::to_string(width) + " is outside 0 to 255");
   }
@@ -445,18 +579,23 @@ Result<void> Workbook::setColumnWidth(const std::string& sheet, const std::strin
 }
 
 Result<void> Workbook::setHyperlink(const std::string& sheet, const std::string& cell, const std::string& target) {
-  auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) return tl::unexpected(worksheet.error());
-  auto ref = parseCellName(cell);
-  if (!ref) return fail("invalid cell name \"" + cell + "\"");
-  if (target.empty() || !isXmlSafeUtf8(target)) return fail("invalid hyperlink target \"" + target + "\"");
-  Impl::Sheet& entry = *m_impl->findSheet(sheet);
-  auto relationships = m_impl->loadSheetRelationships(entry);
-  if (!relationships) return fail("sheet \"" + sheet + "\": " + relationships.error().message);
+  auto linked = m_impl->loadSheetCell(sheet, cell);
+  if (!linked) {
+    return tl::unexpected(linked.error());
+  }
+  if (target.empty() || !isXmlSafeUtf8(target)) {
+    return fail("invalid hyperlink target \"" + target + "\"");
+  }
+  auto relationships = m_impl->loadSheetRelationships(*linked->sheet);
+  if (!relationships) {
+    return fail("sheet \"" + sheet + "\": " + relationships.error().message);
+  }
   std::string id = (*relationships)->add(relationship_type::kHyperlink, target, true);
-  std::string replaced = (*worksheet)->setHyperlink(*ref, id);
-  if (!replaced.empty() && !(*worksheet)->usesRelationship(replaced)) (*relationships)->remove(replaced);
-  entry.dirty = true;
+  std::string replaced = linked->worksheet->setHyperlink(linked->ref, id);
+  if (!replaced.empty() && !linked->worksheet->usesRelationship(replaced)) {
+    (*relationships)->remove(replaced);
+  }
+  linked->sheet->dirty = true;
   return {};
 }
 
@@ -464,8 +603,10 @@ Result<void> Workbook::save(const std::string& path) { return save(path, 0666); 
 
 Result<void> Workbook::save(const std::string& path, unsigned newFileMode) {
   auto archive = m_impl->serializeArchive();
-  if (!archive) return fail("save " + path + ": " + archive.error().message);
-  return writeFileAtomically(path, *archive, mode_t(newFileMode));
+  if (!archive) {
+    return fail("save " + path + ": " + archive.error().message);
+  }
+  return writeFileAtomically(path, *archive, static_cast<mode_t>(newFileMode));
 }
 
 }  // namespace platform::xlsx

@@ -5,23 +5,10 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "platform/xlsx/cell_ref.h"    // cell and column names for the callers
+#include "platform/xlsx/cell_style.h"  // the styles createStyle takes
 
 namespace platform::xlsx {
-
-// Returns the spreadsheet name of a zero-based column index: 0 "A", 25 "Z", 26 "AA".
-std::string columnName(int columnIndex);
-
-// Returns a cell name from a zero-based column index and a one-based row: (0, 1) "A1".
-std::string cellName(int columnIndex, int row);
-
-enum class HorizontalAlignment { General, Left, Center, Right };
-
-// A cell style: a solid pattern fill of an RGB colour ("FF7F24", empty for no fill)
-// and a horizontal alignment.
-struct CellStyle {
-  std::string fillRgb;
-  HorizontalAlignment alignment = HorizontalAlignment::General;
-};
 
 // An XLSX workbook held in memory. Untouched parts of an opened file are written
 // back byte for byte; sheets are parsed only when they are first used. Sheet names

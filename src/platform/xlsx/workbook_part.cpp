@@ -29,12 +29,18 @@ bool refersTo(const std::string& formula, const std::string& sheet) {
   std::string quoted;
   for (char c : sheet) {
     quoted += c;
-    if (c == '\'') quoted += '\'';
+    if (c == '\'') {
+      quoted += '\'';
+    }
   }
-  if (formula.find("'" + quoted + "'!") != std::string::npos) return true;
+  if (formula.find("'" + quoted + "'!") != std::string::npos) {
+    return true;
+  }
   for (size_t pos = formula.find(sheet + "!"); pos != std::string::npos; pos = formula.find(sheet + "!", pos + 1)) {
     char before = pos == 0 ? '\0' : formula[pos - 1];
-    if (pos == 0 || before == '=' || before == ',' || before == '(' || before == ' ' || before == ':') return true;
+    if (pos == 0 || before == '=' || before == ',' || before == '(' || before == ' ' || before == ':') {
+      return true;
+    }
   }
   return false;
 }
@@ -42,12 +48,14 @@ bool refersTo(const std::string& formula, const std::string& sheet) {
 // Shifts an index attribute that pointed at or after a removed sheet.
 void shiftIndex(pugi::xml_node node, const char* name, size_t removed, size_t remaining) {
   pugi::xml_attribute attribute = node.attribute(name);
-  if (!attribute) return;
+  if (!attribute) {
+    return;
+  }
   long value = attribute.as_int();
-  if (value > long(removed)) {
+  if (value > static_cast<long>(removed)) {
     attribute.set_value(value - 1);
-  } else if (value == long(removed) && value >= long(remaining)) {
-    attribute.set_value(remaining == 0 ? 0 : long(remaining) - 1);
+  } else if (value == static_cast<long>(removed) && value >= static_cast<long>(remaining)) {
+    attribute.set_value(remaining == 0 ? 0 : static_cast<long>(remaining) - 1);
   }
 }
 
@@ -55,8 +63,9 @@ void shiftIndex(pugi::xml_node node, const char* name, size_t removed, size_t re
 
 Result<WorkbookPart> WorkbookPart::parse(const std::string& content, const std::string& partName) {
   WorkbookPart part;
-  if (auto parsed = parseXml(part.m_document, content, partName); !parsed) return tl::unexpected(parsed.error());
-  if (localName(part.m_document.document_element()) != "workbook") return fail(partName + ": not a workbook part");
+  if (auto parsed = parsePart(part.m_document, content, partName, "workbook", "not a workbook part"); !parsed) {
+    return tl::unexpected(parsed.error());
+  }
   return part;
 }
 
@@ -99,7 +108,9 @@ void WorkbookPart::addSheet(const std::string& name, const std::string& relation
   pugi::xml_node sheets = ensureChildInOrder(root, "sheets", kWorkbookOrder);
   unsigned maxId = 0;
   for (pugi::xml_node sheet : sheets.children()) {
-    if (isElement(sheet, "sheet")) maxId = std::max(maxId, sheet.attribute("sheetId").as_uint());
+    if (isElement(sheet, "sheet")) {
+      maxId = std::max(maxId, sheet.attribute("sheetId").as_uint());
+    }
   }
   pugi::xml_node sheet = sheets.append_child(qualifiedName(root, "sheet").c_str());
   sheet.append_attribute("name") = name.c_str();
@@ -114,10 +125,16 @@ void WorkbookPart::removeSheet(size_t position) {
   size_t index = 0;
   pugi::xml_node removed;
   for (pugi::xml_node sheet : sheets.children()) {
-    if (!isElement(sheet, "sheet")) continue;
-    if (index++ == position) removed = sheet;
+    if (!isElement(sheet, "sheet")) {
+      continue;
+    }
+    if (index++ == position) {
+      removed = sheet;
+    }
   }
-  if (!removed) return;
+  if (!removed) {
+    return;
+  }
   std::string name = removed.attribute("name").value();
   sheets.remove_child(removed);
   size_t remaining = index - 1;
@@ -135,10 +152,14 @@ void WorkbookPart::removeSheet(size_t position) {
       }
       definedName = next;
     }
-    if (!names.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) root.remove_child(names);
+    if (!names.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
+      root.remove_child(names);
+    }
   }
   for (pugi::xml_node view : childElement(root, "bookViews").children()) {
-    if (!isElement(view, "workbookView")) continue;
+    if (!isElement(view, "workbookView")) {
+      continue;
+    }
     shiftIndex(view, "activeTab", position, remaining);
     shiftIndex(view, "firstSheet", position, remaining);
   }

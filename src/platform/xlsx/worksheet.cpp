@@ -9,7 +9,6 @@
 #include "platform/xlsx/cell_text.h"
 #include "platform/xlsx/relationships.h"
 #include "platform/xlsx/shared_strings.h"
-#include "platform/xlsx/workbook.h"
 #include "platform/xlsx/xml_document.h"
 
 namespace platform::xlsx {
@@ -74,13 +73,17 @@ bool isElement(const pugi::xml_node& node, std::string_view local) {
 int parseRowNumber(const char* text) {
   char* end = nullptr;
   long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 1 || value > kMaxRow) return 0;
-  return int(value);
+  if (end == text || *end != '\0' || value < 1 || value > kMaxRow) {
+    return 0;
+  }
+  return static_cast<int>(value);
 }
 
 void setAttribute(pugi::xml_node node, const char* name, const char* value) {
   pugi::xml_attribute attribute = node.attribute(name);
-  if (!attribute) attribute = node.append_attribute(name);
+  if (!attribute) {
+    attribute = node.append_attribute(name);
+  }
   attribute.set_value(value);
 }
 
@@ -89,7 +92,9 @@ using CellList = std::vector<std::pair<int, pugi::xml_node>>;
 // Returns the first entry of a sorted cell list whose column is not below column.
 template <typename List>
 auto lowerBound(List& cells, int column) {
-  if (cells.empty() || cells.back().first < column) return cells.end();  // the usual append
+  if (cells.empty() || cells.back().first < column) {
+    return cells.end();  // the usual append
+  }
   return std::lower_bound(cells.begin(), cells.end(), column,
                           [](const std::pair<int, pugi::xml_node>& entry, int c) { return entry.first < c; });
 }
@@ -98,10 +103,16 @@ auto lowerBound(List& cells, int column) {
 // extLst, or at the end.
 pugi::xml_node insertCellNode(pugi::xml_node row, CellList::iterator next, CellList::iterator end,
                               const std::string& name) {
-  if (next != end) return row.insert_child_before(name.c_str(), next->second);
+  if (next != end) {
+    return row.insert_child_before(name.c_str(), next->second);
+  }
   pugi::xml_node last = row.last_child();
-  while (last && last.type() != pugi::node_element) last = last.previous_sibling();
-  if (last && localName(last) == "extLst") return row.insert_child_before(name.c_str(), last);
+  while (last && last.type() != pugi::node_element) {
+    last = last.previous_sibling();
+  }
+  if (last && localName(last) == "extLst") {
+    return row.insert_child_before(name.c_str(), last);
+  }
   return row.append_child(name.c_str());
 }
 
@@ -110,7 +121,9 @@ pugi::xml_node insertCellNode(pugi::xml_node row, CellList::iterator next, CellL
 Result<Worksheet> Worksheet::parse(const std::string& content, const std::string& partName) {
   Worksheet sheet;
   sheet.m_document = std::make_unique<pugi::xml_document>();
-  if (auto parsed = parseXml(*sheet.m_document, content, partName); !parsed) return tl::unexpected(parsed.error());
+  if (auto parsed = parseXml(*sheet.m_document, content, partName); !parsed) {
+    return tl::unexpected(parsed.error());
+  }
   if (localName(sheet.m_document->document_element()) != "worksheet") {
     return fail(partName + ": not a worksheet (" + sheet.m_document->document_element().name() + ")");
   }
@@ -132,24 +145,38 @@ Worksheet Worksheet::empty(bool selected) {
 
 void Worksheet::buildIndex() {
   m_sheetData = childElement(m_document->document_element(), "sheetData");
-  if (!m_sheetData) return;
+  if (!m_sheetData) {
+    return;
+  }
   int previousRow = 0;
   for (pugi::xml_node row = m_sheetData.first_child(); row; row = row.next_sibling()) {
-    if (!isElement(row, "row")) continue;
+    if (!isElement(row, "row")) {
+      continue;
+    }
     // Rows and cells may leave out r; then they follow the previous one.
     int number = row.attribute("r") ? parseRowNumber(row.attribute("r").value()) : previousRow + 1;
-    if (number < 1 || number > kMaxRow) continue;
+    if (number < 1 || number > kMaxRow) {
+      continue;
+    }
     previousRow = number;
     auto [entry, inserted] = m_rows.emplace(number, Row{row, {}});
-    if (!inserted) continue;  // a duplicate row number: the first one wins
-    if (!row.attribute("r")) row.append_attribute("r") = number;
+    if (!inserted) {
+      continue;  // a duplicate row number: the first one wins
+    }
+    if (!row.attribute("r")) {
+      row.append_attribute("r") = number;
+    }
     int previousColumn = -1;
     for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
-      if (!isElement(cell, "c")) continue;
+      if (!isElement(cell, "c")) {
+        continue;
+      }
       int column = previousColumn + 1;
       if (pugi::xml_attribute r = cell.attribute("r")) {
         auto parsed = parseCellName(r.value());
-        if (!parsed) continue;
+        if (!parsed) {
+          continue;
+        }
         column = parsed->column;
       } else if (column > kMaxColumnIndex) {
         continue;
@@ -159,19 +186,25 @@ void Worksheet::buildIndex() {
       previousColumn = column;
       CellList& cells = entry->second.cells;
       auto at = lowerBound(cells, column);
-      if (at == cells.end() || at->first != column) cells.insert(at, {column, cell});  // the first one wins
+      if (at == cells.end() || at->first != column) {
+        cells.insert(at, {column, cell});  // the first one wins
+      }
     }
   }
 }
 
 pugi::xml_node Worksheet::sheetData() {
-  if (!m_sheetData) m_sheetData = ensureChildInOrder(m_document->document_element(), "sheetData", kWorksheetOrder);
+  if (!m_sheetData) {
+    m_sheetData = ensureChildInOrder(m_document->document_element(), "sheetData", kWorksheetOrder);
+  }
   return m_sheetData;
 }
 
 pugi::xml_node Worksheet::findCell(CellRef cell) const {
   auto row = m_rows.find(cell.row);
-  if (row == m_rows.end()) return {};
+  if (row == m_rows.end()) {
+    return {};
+  }
   const CellList& cells = row->second.cells;
   auto found = lowerBound(cells, cell.column);
   return found == cells.end() || found->first != cell.column ? pugi::xml_node() : found->second;
@@ -190,7 +223,9 @@ pugi::xml_node Worksheet::ensureCell(CellRef cell) {
   }
   CellList& cells = row->second.cells;
   auto next = lowerBound(cells, cell.column);
-  if (next != cells.end() && next->first == cell.column) return next->second;
+  if (next != cells.end() && next->first == cell.column) {
+    return next->second;
+  }
   pugi::xml_node node = insertCellNode(row->second.node, next, cells.end(), qualifiedName(row->second.node, "c"));
   node.append_attribute("r") = cellName(cell.column, cell.row).c_str();
   cells.insert(next, {cell.column, node});
@@ -199,11 +234,17 @@ pugi::xml_node Worksheet::ensureCell(CellRef cell) {
 
 Result<std::string> Worksheet::cellText(CellRef cell, const SharedStrings* strings) const {
   pugi::xml_node node = findCell(cell);
-  if (!node) return std::string();
+  if (!node) {
+    return std::string();
+  }
   std::string_view type = node.attribute("t").value();
-  if (type == "inlineStr") return stringItemText(childElement(node, "is"));
+  if (type == "inlineStr") {
+    return stringItemText(childElement(node, "is"));
+  }
   pugi::xml_node value = childElement(node, "v");
-  if (!value) return std::string();
+  if (!value) {
+    return std::string();
+  }
   const char* text = value.text().get();
   if (type == "s") {
     char* end = nullptr;
@@ -211,10 +252,14 @@ Result<std::string> Worksheet::cellText(CellRef cell, const SharedStrings* strin
     if (end == text || (strings == nullptr) || index >= strings->size()) {
       return fail("cell " + cellName(cell.column, cell.row) + ": shared string \"" + text + "\" does not exist");
     }
-    return strings->text(size_t(index));
+    return strings->text(static_cast<size_t>(index));
   }
-  if (type == "b") return std::string(std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0 ? "TRUE" : "FALSE");
-  if (type == "str") return decodeCellText(text);
+  if (type == "b") {
+    return std::string(std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0 ? "TRUE" : "FALSE");
+  }
+  if (type == "str") {
+    return decodeCellText(text);
+  }
   return std::string(text);  // numbers, dates and errors as written
 }
 
@@ -232,12 +277,18 @@ RemovedValue Worksheet::removeValue(pugi::xml_node cell) {
         sharedFormula = child.attribute("si").value();
       }
     }
-    if (name == "f" || name == "v" || name == "is") cell.remove_child(child);
+    if (name == "f" || name == "v" || name == "is") {
+      cell.remove_child(child);
+    }
     child = next;
   }
   cell.remove_attribute("t");
-  if (removed.formula) cell.remove_attribute("cm");
-  if (!sharedFormula.empty()) dropSharedFormula(sharedFormula);
+  if (removed.formula) {
+    cell.remove_attribute("cm");
+  }
+  if (!sharedFormula.empty()) {
+    dropSharedFormula(sharedFormula);
+  }
   return removed;
 }
 
@@ -267,7 +318,9 @@ RemovedValue Worksheet::setSharedString(CellRef cell, size_t index) {
 
 RemovedValue Worksheet::clearValue(CellRef cell) {
   pugi::xml_node node = findCell(cell);
-  if (!node) return {};
+  if (!node) {
+    return {};
+  }
   return removeValue(node);
 }
 
@@ -281,20 +334,26 @@ void Worksheet::setStyle(const CellRange& range, int style) {
 }
 
 void Worksheet::merge(const CellRange& range) {
-  if (range.first == range.last) return;
+  if (range.first == range.last) {
+    return;
+  }
   pugi::xml_node merges = ensureChildInOrder(m_document->document_element(), "mergeCells", kWorksheetOrder);
   for (pugi::xml_node merge = merges.first_child(); merge;) {
     pugi::xml_node next = merge.next_sibling();
     if (isElement(merge, "mergeCell")) {
       auto existing = parseRange(merge.attribute("ref").value());
       // Overlapping merges make spreadsheet programs repair the file.
-      if (!existing || existing->overlaps(range)) merges.remove_child(merge);
+      if (!existing || existing->overlaps(range)) {
+        merges.remove_child(merge);
+      }
     }
     merge = next;
   }
   merges.append_child(qualifiedName(merges, "mergeCell").c_str()).append_attribute("ref") = range.text().c_str();
   int count = 0;
-  for (pugi::xml_node merge : merges.children()) count += isElement(merge, "mergeCell") ? 1 : 0;
+  for (pugi::xml_node merge : merges.children()) {
+    count += isElement(merge, "mergeCell") ? 1 : 0;
+  }
   setAttribute(merges, "count", std::to_string(count).c_str());
 }
 
@@ -305,14 +364,18 @@ void Worksheet::setColumnWidth(int column, double width) {
   std::snprintf(widthText, sizeof widthText, "%.15g", width);
   pugi::xml_node before;
   for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
-    if (!isElement(col, "col")) continue;
+    if (!isElement(col, "col")) {
+      continue;
+    }
     int min = col.attribute("min").as_int();
     int max = col.attribute("max").as_int();
     if (min > number) {
       before = col;
       break;
     }
-    if (max < number) continue;
+    if (max < number) {
+      continue;
+    }
     // Split a span so only this column changes.
     if (min < number) {
       pugi::xml_node left = cols.insert_copy_before(col, col);
@@ -346,7 +409,9 @@ std::string Worksheet::setHyperlink(CellRef cell, const std::string& relationshi
   pugi::xml_node links = ensureChildInOrder(m_document->document_element(), "hyperlinks", kWorksheetOrder);
   std::string replaced;
   for (pugi::xml_node link = links.first_child(); link; link = link.next_sibling()) {
-    if (!isElement(link, "hyperlink")) continue;
+    if (!isElement(link, "hyperlink")) {
+      continue;
+    }
     auto range = parseRange(link.attribute("ref").value());
     if (range && range->first == cell && range->last == cell) {
       replaced = link.attribute(idAttribute.c_str()).value();
@@ -369,7 +434,9 @@ bool Worksheet::usesRelationship(const std::string& relationshipId) const {
     bool for_each(pugi::xml_node& node) override {
       for (pugi::xml_attribute attribute : node.attributes()) {
         const char* colon = std::strchr(attribute.name(), ':');
-        if (colon && std::strcmp(colon, ":id") == 0 && id == attribute.value()) found = true;
+        if (colon && std::strcmp(colon, ":id") == 0 && id == attribute.value()) {
+          found = true;
+        }
       }
       return !found;
     }
@@ -381,14 +448,20 @@ bool Worksheet::usesRelationship(const std::string& relationshipId) const {
 std::string Worksheet::serialize() {
   int firstRow = 0, lastRow = 0, firstColumn = kMaxColumnIndex + 1, lastColumn = -1;
   for (const auto& [number, row] : m_rows) {
-    if (row.cells.empty()) continue;
-    if (firstRow == 0) firstRow = number;
+    if (row.cells.empty()) {
+      continue;
+    }
+    if (firstRow == 0) {
+      firstRow = number;
+    }
     lastRow = number;
     firstColumn = std::min(firstColumn, row.cells.begin()->first);
     lastColumn = std::max(lastColumn, row.cells.rbegin()->first);
   }
   std::string ref = "A1";
-  if (firstRow != 0) ref = CellRange{{firstColumn, firstRow}, {lastColumn, lastRow}}.text();
+  if (firstRow != 0) {
+    ref = CellRange{{firstColumn, firstRow}, {lastColumn, lastRow}}.text();
+  }
   setAttribute(ensureChildInOrder(m_document->document_element(), "dimension", kWorksheetOrder), "ref", ref.c_str());
   return serializeXml(*m_document);
 }

@@ -13,6 +13,11 @@ namespace platform::xlsx {
 // (a cell text of one blank) and resolves no external entities. The error names the part.
 Result<void> parseXml(pugi::xml_document& document, const std::string& content, const std::string& partName);
 
+// Parses a part like parseXml and checks that its root element has the given
+// local name; otherwise the error is partName, ": " and refusal.
+Result<void> parsePart(pugi::xml_document& document, const std::string& content, const std::string& partName,
+                       std::string_view root, const std::string& refusal);
+
 // Serialises a DOM as UTF-8 with an XML declaration and no added indentation.
 std::string serializeXml(const pugi::xml_document& document);
 

@@ -1,41 +1,11 @@
 #include "platform/xlsx/zip_container.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
-#include <cstring>
+#include "platform/file_util.h"
 
 namespace platform::xlsx {
 namespace {
-
-// Reads a whole file; the error names the path and the system's reason.
-Result<void> readFile(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(path + ": " + std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return fail(path + ": " + std::strerror(EISDIR));
-  }
-  if (info.st_size > 0) bytes.reserve(size_t(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      return fail(path + ": " + std::strerror(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, size_t(n));
-  }
-  ::close(fd);
-  return {};
-}
 
 std::string sourceErrorText(zip_source_t* source) { return zip_error_strerror(zip_source_error(source)); }
 
@@ -45,7 +15,9 @@ struct ZipContainer::Impl {
   std::string bytes;  // the archive file; libzip reads from it in place
   zip_t* archive = nullptr;
   ~Impl() {
-    if (archive) zip_discard(archive);
+    if (archive) {
+      zip_discard(archive);
+    }
   }
 };
 
@@ -58,8 +30,14 @@ ZipContainer ZipContainer::empty() { return ZipContainer(std::make_unique<Impl>(
 
 Result<ZipContainer> ZipContainer::openFile(const std::string& path) {
   auto impl = std::make_unique<Impl>();
-  if (auto read = readFile(path, impl->bytes); !read) return tl::unexpected(read.error());
-  if (impl->bytes.empty()) return fail(path + ": empty file, not a zip archive");
+  auto bytes = readWholeFile(path);
+  if (!bytes) {
+    return tl::unexpected(bytes.error());
+  }
+  impl->bytes = std::move(*bytes);
+  if (impl->bytes.empty()) {
+    return fail(path + ": empty file, not a zip archive");
+  }
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, &error);
@@ -81,43 +59,54 @@ Result<ZipContainer> ZipContainer::openFile(const std::string& path) {
   ZipContainer container(std::move(impl));
   zip_int64_t count = zip_get_num_entries(container.m_impl->archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(container.m_impl->archive, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+    const char* name = zip_get_name(container.m_impl->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     container.m_names.push_back(name ? name : "");
   }
   return container;
 }
 
 std::int64_t ZipContainer::indexOf(const std::string& name) const {
-  if (!m_impl->archive) return -1;
+  if (!m_impl->archive) {
+    return -1;
+  }
   return zip_name_locate(m_impl->archive, name.c_str(), ZIP_FL_ENC_RAW);
 }
 
 Result<std::string> ZipContainer::read(const std::string& name) const {
   std::int64_t index = indexOf(name);
-  if (index < 0) return fail(name + " is missing");
+  if (index < 0) {
+    return fail(name + " is missing");
+  }
   zip_stat_t stat;
-  if (zip_stat_index(m_impl->archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+  if (zip_stat_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+      !(stat.valid & ZIP_STAT_SIZE)) {
     return fail(name + ": " + zip_strerror(m_impl->archive));
   }
   if (stat.size > kMaxPartSize) {
     return fail(name + ": entry too large (" + std::to_string(stat.size) + " bytes uncompressed)");
   }
-  zip_file_t* file = zip_fopen_index(m_impl->archive, zip_uint64_t(index), 0);
-  if (!file) return fail(name + ": " + zip_strerror(m_impl->archive));
+  zip_file_t* file = zip_fopen_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0);
+  if (!file) {
+    return fail(name + ": " + zip_strerror(m_impl->archive));
+  }
   std::string content(stat.size, '\0');
   zip_int64_t got = content.empty() ? 0 : zip_fread(file, content.data(), content.size());
   std::string problem;
   if (got < 0) {
     problem = zip_error_strerror(zip_file_get_error(file));
-  } else if (zip_uint64_t(got) != stat.size) {
+  } else if (static_cast<zip_uint64_t>(got) != stat.size) {
     problem = "truncated entry";
   } else {
     // One more read makes libzip check the CRC at the end of the data.
     char extra;
-    if (zip_fread(file, &extra, 1) != 0) problem = zip_error_strerror(zip_file_get_error(file));
+    if (zip_fread(file, &extra, 1) != 0) {
+      problem = zip_error_strerror(zip_file_get_error(file));
+    }
   }
   zip_fclose(file);
-  if (!problem.empty()) return fail(name + ": " + problem);
+  if (!problem.empty()) {
+    return fail(name + ": " + problem);
+  }
   return content;
 }
 
@@ -151,20 +140,24 @@ Result<std::string> ZipContainer::write(const std::vector<ZipEntryToWrite>& entr
       data = zip_source_buffer(archive, entry.content->data(), entry.content->size(), 0);
     } else if (m_impl->archive && entry.sourceIndex >= 0) {
       // start 0 and length -1 copy the compressed data as it is, never re-encoded.
-      data = zip_source_zip(archive, m_impl->archive, zip_uint64_t(entry.sourceIndex), 0, 0, -1);
+      data = zip_source_zip(archive, m_impl->archive, static_cast<zip_uint64_t>(entry.sourceIndex), 0, 0, -1);
     }
-    if (!data) return abandon(entry.name + ": " + zip_strerror(archive));
+    if (!data) {
+      return abandon(entry.name + ": " + zip_strerror(archive));
+    }
     zip_int64_t index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(data);
       return abandon(entry.name + ": " + zip_strerror(archive));
     }
     // The fastest deflate level: sheet XML still shrinks about tenfold, at a third of the time.
-    if (entry.content && zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0) {
+    if (entry.content && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0) {
       return abandon(entry.name + ": " + zip_strerror(archive));
     }
   }
-  if (zip_close(archive) != 0) return abandon(zip_strerror(archive));
+  if (zip_close(archive) != 0) {
+    return abandon(zip_strerror(archive));
+  }
 
   std::string bytes;
   zip_stat_t stat;
@@ -173,14 +166,20 @@ Result<std::string> ZipContainer::write(const std::vector<ZipEntryToWrite>& entr
     zip_source_free(target);
     return fail(text);
   }
-  if (zip_source_stat(target, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) bytes.reserve(stat.size);
+  if (zip_source_stat(target, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+    bytes.reserve(stat.size);
+  }
   char buffer[1 << 16];
   zip_int64_t got;
-  while ((got = zip_source_read(target, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(got));
+  while ((got = zip_source_read(target, buffer, sizeof buffer)) > 0) {
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
   std::string problem = got < 0 ? sourceErrorText(target) : "";
   zip_source_close(target);
   zip_source_free(target);
-  if (!problem.empty()) return fail(problem);
+  if (!problem.empty()) {
+    return fail(problem);
+  }
   return bytes;
 }
 

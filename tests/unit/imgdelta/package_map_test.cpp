@@ -1,26 +1,13 @@
 // The readers that turn an image's lists and package database into a package map.
 #include <gtest/gtest.h>
 
-#include "imgdelta/app_list.h"
 #include "imgdelta/dpkg_status.h"
 #include "imgdelta/iso_file.h"
-#include "imgdelta/package_list.h"
-#include "imgdelta/settings.h"
+#include "imgdelta/iso_pkg_map.h"
 #include "imgdelta/source_lookup.h"
 
 void PrintTo(const PkgInfo& info, std::ostream* out) {
   *out << "{" << info.source << ", " << info.version << ", " << info.install_size << "}";
-}
-
-TEST(Settings, OnlyLowerCaseTrueIsAsRootAndAnyToolGivesDetail) {
-  EXPECT_TRUE(makeSettings("true", nullptr, nullptr).asRoot);
-  EXPECT_TRUE(makeSettings("true", nullptr, nullptr).withDetail);
-  for (const char* value : {"TRUE", "1", "", "true "}) EXPECT_FALSE(makeSettings(value, nullptr, nullptr).asRoot) << value;
-  auto withTool = makeSettings("TRUE", "x", "pw");
-  EXPECT_FALSE(withTool.asRoot);
-  EXPECT_TRUE(withTool.withDetail);
-  EXPECT_EQ(withTool.sudoPassword, "pw");
-  EXPECT_FALSE(makeSettings(nullptr, "", nullptr).withDetail);
 }
 
 TEST(ArchFromDiskInfo, TakesTheNextToLastBlankSeparatedWord) {
@@ -33,9 +20,10 @@ TEST(ArchFromDiskInfo, TakesTheNextToLastBlankSeparatedWord) {
 
 TEST(AppList, ReadsVersionFromThirdThenSecondWordOfFirstTableOnly) {
   PkgMap map;
-  addAppEntries("junk before\nappId name version\nX Y 1.0\nX2 2.0 Y\nX3 Y Z\n\n  X4\t4.0  \nX5 5\n"
-                "appId again\nX6 Y 6.0\n",
-                map);
+  addAppEntries(
+      "junk before\nappId name version\nX Y 1.0\nX2 2.0 Y\nX3 Y Z\n\n  X4\t4.0  \nX5 5\n"
+      "appId again\nX6 Y 6.0\n",
+      map);
   EXPECT_EQ(map, (PkgMap{{"X:QZPkg", {"", "1.0", ""}},
                          {"X2:QZPkg", {"", "2.0", ""}},
                          {"X4:QZPkg", {"", "4.0", ""}},
@@ -51,24 +39,21 @@ TEST(AppList, NeedsAppIdAndSkipsAnUnterminatedLastLine) {
 }
 
 TEST(PackageList, PairsWordsAndDropsTheArchQualifier) {
-  setSettings(makeSettings(nullptr, nullptr, nullptr));
   PkgMap map;
-  addPackageListEntries("  libc6:amd64 2.31-13\n\tbash\n5.1-2 odd", "amd64", map);
+  addPackageListEntries("  libc6:amd64 2.31-13\n\tbash\n5.1-2 odd", "amd64", "", map);
   EXPECT_EQ(map, (PkgMap{{"libc6", {"", "2.31-13", ""}}, {"bash", {"", "5.1-2", ""}}}));
 }
 
 TEST(PackageList, BadNamesAndArchitecturesNeverReachTheTool) {
   // The stand-in answers every name it is asked about with "<name>-src".
   const std::string tool = KIT_SOURCE_DIR "/tests/world/images/show_tool";
-  setSettings(makeSettings(nullptr, tool.c_str(), nullptr));
   PkgMap map;
-  addPackageListEntries("--help 1.0 Bad_Name 2.0 good:amd64 3.0", "amd64", map);
+  addPackageListEntries("--help 1.0 Bad_Name 2.0 good:amd64 3.0", "amd64", tool, map);
   EXPECT_EQ(map, (PkgMap{{"--help", {"--help", "1.0", ""}},
                          {"Bad_Name", {"Bad_Name", "2.0", ""}},
                          {"good", {"good-src", "3.0", "40"}}}));
   EXPECT_EQ(lookupSource(tool, "good", "").source, "good-src");
   EXPECT_EQ(lookupSource(tool, "good", "../x").source, "good");
-  setSettings(makeSettings(nullptr, nullptr, nullptr));
 }
 
 TEST(ShowRecord, ReadsFirstRecordUpToThreeMatchingLines) {
@@ -96,16 +81,17 @@ TEST(DpkgStatus, KeepsInstalledAndHeldRecordsWithTheirFields) {
       "Package: held\nStatus: hold ok installed\nVersion: 3\n\n"
       "Package: plain\nStatus: install ok installed\nVersion: 1.1\n",
       map);
-  EXPECT_EQ(map, (PkgMap{{"libc6", {"glibc", "2.31-13", "12997"}},
-                         {"plain", {"plain", "1.1", ""}},
-                         {"held", {"held", "3", ""}}}));
+  EXPECT_EQ(
+      map,
+      (PkgMap{{"libc6", {"glibc", "2.31-13", "12997"}}, {"plain", {"plain", "1.1", ""}}, {"held", {"held", "3", ""}}}));
 }
 
 TEST(DpkgStatus, StopsARecordAfterFourKnownFields) {
   PkgMap map;
   // The second Version line comes after the four fields and is not read.
-  addStatusEntries("Package: a\nStatus: install ok installed\nVersion: 1\nSource: s\nInstalled-Size: 2\n"
-                   "Version: 9\nPackage: b\nStatus: install ok installed\nVersion: 5\n",
-                   map);
+  addStatusEntries(
+      "Package: a\nStatus: install ok installed\nVersion: 1\nSource: s\nInstalled-Size: 2\n"
+      "Version: 9\nPackage: b\nStatus: install ok installed\nVersion: 5\n",
+      map);
   EXPECT_EQ(map, (PkgMap{{"a", {"s", "1", "2"}}, {"b", {"b", "5", ""}}}));
 }

@@ -30,7 +30,9 @@ std::vector<std::string> realVersions() {
   const std::filesystem::path lists = "/work/.library/env/packages";
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(lists, error)) {
-    if (entry.path().filename().string().rfind("installed-", 0) != 0) continue;
+    if (entry.path().filename().string().rfind("installed-", 0) != 0) {
+      continue;
+    }
     std::ifstream in(entry.path());
     std::string line;
     while (std::getline(in, line)) {
@@ -45,7 +47,9 @@ std::vector<std::string> realVersions() {
   std::ifstream status("/var/lib/dpkg/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("Version: ", 0) == 0) versions.insert(line.substr(9));
+    if (line.rfind("Version: ", 0) == 0) {
+      versions.insert(line.substr(9));
+    }
   }
   return {versions.begin(), versions.end()};
 }
@@ -54,17 +58,61 @@ std::vector<std::string> realVersions() {
 
 TEST(VerIsGt, AgreesWithDpkgOnMalformedAndEdgeVersions) {
   const std::vector<std::pair<std::string, std::string>> pairs = {
-      {"1.0", "1.00"},       {"1.0", "1.0-0"},   {"1.", "1.0"},       {"2.0.", "2.0.0"},   {"1.0~", "1.0"},
-      {"1.0~rc1", "1.0"},   {"1:0.9", "2.0"},    {"0:1", "1"},         {"0001:1", "1:1"},   {"+1:2", "1:2"},
-      {"", "1"},             {"1", ""},           {"", ""},             {"~", ""},           {"<unknown>", "1"},
-      {"1", "<unknown>"},    {" 1", "1"},         {"1 ", "0"},          {"\t2", "1"},        {" ", "1"},
-      {"1", " "},            {"1 2", "1"},        {"1", "1 2"},         {"a:1", "1"},        {"1a:1", "1"},
-      {":1", "1"},           {"1:", "1"},         {"1:-1", "1"},        {"1", "1:-1"},       {"1-", "1"},
-      {"1.0-1-", "1"},       {"-1", "1"},         {"1", "-1"},          {"2", "-0:1"},       {"-0:1", "0"},
-      {"-", "1"},            {"1", "-"},          {"--", "1"},          {"2", "--help"},     {"1", "--help"},
-      {"abc", "1"},          {"1", "abc"},        {"1.0+b1", "1.0"},    {"1:2", "2"},        {"99999999999:1", "1"},
-      {"2147483647:1", "1"}, {"2147483648:1", "1"}, {"1.0-1", "1.0-a"}, {"1:a", "1"},       {"\n1:2", "1:2"},
-      {"1.0a", "1.0"},       {"1.0-1", "1.0-1~bpo"}, {"1.0+", "1.0"}, {"2:1", "10:1"},    {"1.0-1.1", "1.0-1"},
+      {"1.0", "1.00"},
+      {"1.0", "1.0-0"},
+      {"1.", "1.0"},
+      {"2.0.", "2.0.0"},
+      {"1.0~", "1.0"},
+      {"1.0~rc1", "1.0"},
+      {"1:0.9", "2.0"},
+      {"0:1", "1"},
+      {"0001:1", "1:1"},
+      {"+1:2", "1:2"},
+      {"", "1"},
+      {"1", ""},
+      {"", ""},
+      {"~", ""},
+      {"<unknown>", "1"},
+      {"1", "<unknown>"},
+      {" 1", "1"},
+      {"1 ", "0"},
+      {"\t2", "1"},
+      {" ", "1"},
+      {"1", " "},
+      {"1 2", "1"},
+      {"1", "1 2"},
+      {"a:1", "1"},
+      {"1a:1", "1"},
+      {":1", "1"},
+      {"1:", "1"},
+      {"1:-1", "1"},
+      {"1", "1:-1"},
+      {"1-", "1"},
+      {"1.0-1-", "1"},
+      {"-1", "1"},
+      {"1", "-1"},
+      {"2", "-0:1"},
+      {"-0:1", "0"},
+      {"-", "1"},
+      {"1", "-"},
+      {"--", "1"},
+      {"2", "--help"},
+      {"1", "--help"},
+      {"abc", "1"},
+      {"1", "abc"},
+      {"1.0+b1", "1.0"},
+      {"1:2", "2"},
+      {"99999999999:1", "1"},
+      {"2147483647:1", "1"},
+      {"2147483648:1", "1"},
+      {"1.0-1", "1.0-a"},
+      {"1:a", "1"},
+      {"\n1:2", "1:2"},
+      {"1.0a", "1.0"},
+      {"1.0-1", "1.0-1~bpo"},
+      {"1.0+", "1.0"},
+      {"2:1", "10:1"},
+      {"1.0-1.1", "1.0-1"},
   };
   for (const auto& [a, b] : pairs) {
     EXPECT_EQ(ver_is_gt(a, b), dpkgSaysGreater(a, b)) << "a=[" << a << "] b=[" << b << "]";
@@ -82,12 +130,16 @@ TEST(VerIsGt, AgreesWithDpkgOnRealVersionPairs) {
   }
   std::mt19937 random(20240101);
   std::uniform_int_distribution<std::size_t> pick(0, versions.size() - 1);
-  while (pairs.size() < 5000) pairs.emplace_back(versions[pick(random)], versions[pick(random)]);
+  while (pairs.size() < 5000) {
+    pairs.emplace_back(versions[pick(random)], versions[pick(random)]);
+  }
   int disagreements = 0;
   for (const auto& [a, b] : pairs) {
     if (ver_is_gt(a, b) != dpkgSaysGreater(a, b)) {
       ADD_FAILURE() << "a=[" << a << "] b=[" << b << "]";
-      if (++disagreements > 20) break;
+      if (++disagreements > 20) {
+        break;
+      }
     }
   }
   EXPECT_GE(pairs.size(), 5000u);

@@ -4,8 +4,7 @@
 #include "imgdelta/change_sheet.h"
 #include "imgdelta/reason_sheet.h"
 #include "imgdelta/same_source_sheet.h"
-#include "imgdelta/sheet_names.h"
-#include "imgdelta/workbook_file.h"
+#include "imgdelta/sheet_layout.h"
 
 using platform::xlsx::Workbook;
 
@@ -18,13 +17,17 @@ std::string cell(Workbook& workbook, const std::string& sheet, const std::string
 
 ChangeMap changes(std::map<std::string, std::map<std::string, ChangeEntry>> byKind) {
   ChangeMap map;
-  for (const auto& kind : changeKinds()) map[kind] = byKind[kind];
+  for (const auto& kind : changeKinds()) {
+    map[kind] = byKind[kind];
+  }
   return map;
 }
 
 std::vector<std::string> column(Workbook& workbook, const std::string& sheet, char letter, int fromRow, int toRow) {
   std::vector<std::string> values;
-  for (int row = fromRow; row <= toRow; ++row) values.push_back(cell(workbook, sheet, letter + std::to_string(row)));
+  for (int row = fromRow; row <= toRow; ++row) {
+    values.push_back(cell(workbook, sheet, letter + std::to_string(row)));
+  }
   return values;
 }
 
@@ -68,8 +71,7 @@ TEST(ReasonSheet, GathersAdditionsAndRemovalsAndKeepsReviewersReasons) {
                             {"Delete", {{"flip", {"1", "", "-"}}}},
                             {"Upgrade", {{"up", {"1 -> 2", "", ""}}}}}),
                    false);
-  writeChangeBlock(workbook, "arm64",
-                   changes({{"Add", {{"both", {"1.1", "", ""}}, {"flip", {"2", "", ""}}}}}), false);
+  writeChangeBlock(workbook, "arm64", changes({{"Add", {{"both", {"1.1", "", ""}}, {"flip", {"2", "", ""}}}}}), false);
   setPkgUpdateDesc(workbook, false, "book.xlsx");
   const std::string sheet = kReasonSheet;
   EXPECT_EQ(cell(workbook, sheet, "A1"), "新增/删除软件原因备注");
@@ -82,7 +84,8 @@ TEST(ReasonSheet, GathersAdditionsAndRemovalsAndKeepsReviewersReasons) {
   ASSERT_TRUE(workbook.setCellText(sheet, "E4", "needed by the installer"));
   ASSERT_TRUE(workbook.setCellText(sheet, "E6", "replaced"));
   setPkgUpdateDesc(workbook, false, "book.xlsx");
-  EXPECT_EQ(column(workbook, sheet, 'E', 3, 6), (std::vector<std::string>{"", "needed by the installer", "", "replaced"}));
+  EXPECT_EQ(column(workbook, sheet, 'E', 3, 6),
+            (std::vector<std::string>{"", "needed by the installer", "", "replaced"}));
 }
 
 TEST(ReasonSheet, WithoutChangeSheetHasHeadersOnly) {
@@ -108,12 +111,4 @@ TEST(SameSourceRemarks, CoversEveryRemark) {
   for (const auto& [name, versions, archCount, expected] : cases) {
     EXPECT_EQ(sameSourceRemarks(name, versions, archCount), expected) << name;
   }
-}
-
-TEST(XlsxName, AddsTheExtensionUnlessTheNameAlreadyHasOne) {
-  EXPECT_EQ(xlsxNameFor(""), "镜像预装包报告.xlsx");
-  EXPECT_EQ(xlsxNameFor("report"), "report.xlsx");
-  EXPECT_EQ(xlsxNameFor("report.xlsx"), "report.xlsx");
-  EXPECT_EQ(xlsxNameFor(".xlsx"), ".xlsx.xlsx");
-  EXPECT_EQ(xlsxNameFor("a.xlsx"), "a.xlsx");
 }

@@ -23,12 +23,14 @@ std::map<std::string, std::string> rawEntries(const std::string& file) {
   std::map<std::string, std::string> entries;
   int error = 0;
   zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-  if (!archive) return entries;
+  if (!archive) {
+    return entries;
+  }
   for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
     zip_stat_t stat;
-    zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
     std::string raw(stat.comp_size, '\0');
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), ZIP_FL_COMPRESSED);
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
     zip_fread(file, raw.data(), raw.size());
     zip_fclose(file);
     entries[stat.name] = std::to_string(stat.crc) + "/" + std::to_string(stat.comp_method) + "/" + raw;
@@ -47,7 +49,9 @@ TEST_F(WorkbookTest, NewWorkbookHasSheet1AndRefusesBadSheetNames) {
   EXPECT_EQ(book.sheetNames(), std::vector<std::string>{"Sheet1"});
   const std::string refused[] = {"",    std::string(32, 'a'), "a/b",    "a\\b",    "a[b",    "a]b", "a:b", "a*b",
                                  "a?b", "'quoted'",           "sheet1", "tab\x01", "bad\xff"};
-  for (const std::string& name : refused) EXPECT_FALSE(book.addSheet(name)) << name;
+  for (const std::string& name : refused) {
+    EXPECT_FALSE(book.addSheet(name)) << name;
+  }
   for (const std::string& name :
        {std::string(31, 'a'), std::string("新增／删除软件原因备注"), std::string("Sheet 2")}) {
     EXPECT_TRUE(book.addSheet(name)) << name;
@@ -62,14 +66,18 @@ TEST_F(WorkbookTest, TextsSurviveSaveAndOpen) {
       {"A1", "软件包变动列表"},  {"B1", " padded \n"},    {"AA10", "beyond Z"},   {"C2", std::string("ctl\x01\x1f", 5)},
       {"C3", "_x0041_ literal"}, {"D4", "a & <b> \"c\""}, {"E1", "crlf\r\nline"}, {"A2", "1.0-1 --> 1.1-1"}};
   Workbook book = Workbook::create();
-  for (const auto& [cell, value] : cells) ASSERT_TRUE(book.setCellText("Sheet1", cell, value));
+  for (const auto& [cell, value] : cells) {
+    ASSERT_TRUE(book.setCellText("Sheet1", cell, value));
+  }
   ASSERT_TRUE(book.setCellText("Sheet1", "E5", "gone"));
   ASSERT_TRUE(book.setCellText("Sheet1", "E5", ""));
   ASSERT_TRUE(book.save(path("a.xlsx")));
 
   auto opened = Workbook::open(path("a.xlsx"));
   ASSERT_TRUE(opened) << opened.error().message;
-  for (const auto& [cell, value] : cells) EXPECT_EQ(text(*opened, "Sheet1", cell), value) << cell;
+  for (const auto& [cell, value] : cells) {
+    EXPECT_EQ(text(*opened, "Sheet1", cell), value) << cell;
+  }
   EXPECT_EQ(text(*opened, "Sheet1", "E5"), "");
   EXPECT_EQ(text(*opened, "Sheet1", "Z99"), "");
   EXPECT_FALSE(opened->cellText("Nope", "A1"));
@@ -105,7 +113,9 @@ TEST_F(WorkbookTest, ReadsEveryKindOfValueFromAForeignWorkbook) {
   const std::pair<const char*, const char*> expected[] = {
       {"A1", "plain"}, {"B1", "rich text "}, {"C1", "inline"},  {"D1", "3.50"},       {"E1", "TRUE"},
       {"F1", "7"},     {"G1", "ab"},         {"H1", "#DIV/0!"}, {"I1", "two\nlines"}, {"A2", "10"}};
-  for (auto [cell, value] : expected) EXPECT_EQ(text(*book, "S1", cell), value) << cell;
+  for (auto [cell, value] : expected) {
+    EXPECT_EQ(text(*book, "S1", cell), value) << cell;
+  }
   EXPECT_FALSE(book->cellText("S1", "B2"));  // shared string 99 does not exist
 }
 
@@ -253,8 +263,9 @@ TEST_F(WorkbookTest, UntouchedEntriesKeepTheirBytes) {
   ASSERT_TRUE(book.addSheet("Two"));
   ASSERT_TRUE(book.addSheet("Three"));
   for (const char* sheet : {"Sheet1", "Two", "Three"}) {
-    for (int row = 1; row <= 50; ++row)
+    for (int row = 1; row <= 50; ++row) {
       ASSERT_TRUE(book.setCellText(sheet, cellName(row % 7, row), "v" + std::to_string(row)));
+    }
   }
   ASSERT_TRUE(book.setHyperlink("Three", "A1", "http://x/"));
   ASSERT_TRUE(book.save(path("first.xlsx")));
@@ -292,7 +303,9 @@ TEST_F(WorkbookTest, RefusesFilesThatAreNotReadableWorkbooks) {
   auto withPart = [&](const std::string& name, const std::string& replacement) {
     auto parts = handMadeWorkbook({"<x:sheetData/>"}, "", "");
     for (auto& [partName, content] : parts) {
-      if (partName == name) content = replacement;
+      if (partName == name) {
+        content = replacement;
+      }
     }
     return parts;
   };
@@ -339,7 +352,9 @@ void claimHugeSize(const std::string& file, const std::string& entry) {
   in.close();
   auto patch = [&](const std::string& signature, size_t nameOffset, size_t sizeOffset) {
     for (size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
-      if (bytes.compare(at + nameOffset, entry.size(), entry) != 0) continue;
+      if (bytes.compare(at + nameOffset, entry.size(), entry) != 0) {
+        continue;
+      }
       std::uint32_t huge = 0xF0000000u;
       std::memcpy(&bytes[at + sizeOffset], &huge, sizeof huge);  // little-endian, like the format
     }

@@ -22,7 +22,9 @@ protected:
     m_dir = pattern;
   }
   void TearDown() override {
-    if (!HasFailure()) std::filesystem::remove_all(m_dir);
+    if (!HasFailure()) {
+      std::filesystem::remove_all(m_dir);
+    }
   }
   std::string path(const std::string& name) const { return m_dir + "/" + name; }
   std::string m_dir;
@@ -31,7 +33,9 @@ protected:
 // Writes an archive of the given entries, in order, to a file.
 inline void writeZip(const std::string& file, const std::vector<std::pair<std::string, std::string>>& entries) {
   std::vector<ZipEntryToWrite> toWrite;
-  for (const auto& [name, content] : entries) toWrite.push_back({name, &content, -1});
+  for (const auto& [name, content] : entries) {
+    toWrite.push_back({name, &content, -1});
+  }
   auto bytes = ZipContainer::empty().write(toWrite);
   ASSERT_TRUE(bytes) << bytes.error().message;
   FILE* out = std::fopen(file.c_str(), "wb");
@@ -43,7 +47,9 @@ inline void writeZip(const std::string& file, const std::vector<std::pair<std::s
 // Reads one entry of an archive file; empty text when it cannot.
 inline std::string readEntry(const std::string& file, const std::string& name) {
   auto zip = ZipContainer::openFile(file);
-  if (!zip) return {};
+  if (!zip) {
+    return {};
+  }
   auto content = zip->read(name);
   return content ? *content : std::string();
 }
