@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "platform/interrupt_cleanup.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -143,25 +146,67 @@ Result<std::string> readWholeFile(const std::string& path) {
   return content;
 }
 
-Result<void> writeFileAtomically(const std::string& path, const std::string& content, mode_t mode) {
-  std::string directory = ".";
-  std::string base = path;
-  if (auto slash = path.rfind('/'); slash != std::string::npos) {
-    directory = slash == 0 ? "/" : path.substr(0, slash);
-    base = path.substr(slash + 1);
+std::string absolutePath(const std::string& path) {
+  if (path.starts_with('/')) {
+    return path;
   }
-  // A hidden name in the same directory: rename() is atomic only within one file system.
+  char directory[PATH_MAX];
+  return ::getcwd(directory, sizeof directory) != nullptr ? std::string(directory) + "/" + path : path;
+}
+
+Result<std::string> followLinks(const std::string& path) {
+  std::string current = path;
+  // As many links as the kernel follows in one lookup before it gives up.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return current;
+    }
+    std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) {
+      return failWith("readlink", current, errno);
+    }
+    target.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = current.rfind('/');
+    // A relative target counts from the directory that holds the link.
+    current = target.starts_with('/') || slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
+  }
+  return failWith("open", path, ELOOP);
+}
+
+Result<void> writeFileAtomically(const std::string& path, const std::string& content, mode_t mode) {
+  const Result<std::string> target = followLinks(path);
+  if (!target) {
+    return tl::unexpected(target.error());
+  }
+  std::string directory = ".";
+  std::string base = *target;
+  if (auto slash = target->rfind('/'); slash != std::string::npos) {
+    directory = slash == 0 ? "/" : target->substr(0, slash);
+    base = target->substr(slash + 1);
+  }
+  // A hidden name beside the target: rename() is atomic only within one file system.
   std::string pattern = (directory == "/" ? "" : directory) + "/." + base + ".tmpXXXXXX";
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
-  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  UniqueFd fd;
+  std::optional<InterruptRemoval> removal;
+  {
+    // Made and registered as one step, so no interruption finds it unregistered.
+    const DeferredInterruption holdInterruptions;
+    fd.reset(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd) {
+      removal.emplace(temporary.data());
+    }
+  }
   if (!fd) {
-    return failWith("open", path, errno);
+    return failWith("open", *target, errno);
   }
   std::string temporaryPath(temporary.data());
-  Result<void> written = writeAll(fd.get(), content, path);
+  Result<void> written = writeAll(fd.get(), content, *target);
   if (written) {
-    written = commitDescriptor(std::move(fd), temporaryPath, path, mode);
+    written = commitDescriptor(std::move(fd), temporaryPath, *target, mode);
   }
   if (!written) {
     ::unlink(temporaryPath.c_str());

@@ -16,10 +16,20 @@ bool writeToDescriptor(int fd, std::string_view text);
 // Reads a whole file; the error names the path and the system's reason.
 Result<std::string> readWholeFile(const std::string& path);
 
-// Writes a whole file safely: the content goes to a temporary file in the same
-// directory, which is then renamed over the path, so an interrupted or failed
-// write leaves the earlier file intact. A new file gets mode & ~umask; an
-// existing one keeps its permission bits.
+// Returns path made absolute against the current directory (unchanged when it
+// already is absolute, or when the current directory cannot be read).
+std::string absolutePath(const std::string& path);
+
+// Follows path while it names a symbolic link and returns the path of the final
+// target, which need not exist (path itself when it is no link). Fails on a loop
+// or a link that cannot be read.
+Result<std::string> followLinks(const std::string& path);
+
+// Writes a whole file safely: the content goes to a temporary file beside the
+// final target (a symbolic link is followed, so the link keeps working), which
+// is then renamed over that target; an interrupted or failed write leaves the
+// earlier file intact, and an interruption removes the temporary file. A new
+// file gets mode & ~umask; an existing one keeps its permission bits.
 Result<void> writeFileAtomically(const std::string& path, const std::string& content, mode_t mode);
 
 // Renames a file that was written beside its final path into place, keeping

@@ -2,12 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+
+#include "platform/file_util.h"
 
 namespace platform {
 namespace {
@@ -66,11 +71,36 @@ void removeTreeAt(int directory, const char* name, int depth) {
   ::unlinkat(directory, name, AT_REMOVEDIR);
 }
 
+// Ends the running child's process group and waits until no process of it is
+// left, so that nothing it started writes on once the clean-up has run: SIGTERM
+// first, SIGKILL for whatever still runs after a grace period, and a bound on
+// the whole wait. Orphaned members come to us (we are their subreaper), so
+// reaping them here also clears zombies that no init would reap.
+void endChildGroup() {
+  const pid_t group = g_child;
+  if (group <= 0) {
+    return;
+  }
+  ::kill(-group, SIGTERM);
+  constexpr int kTicks = 1000;  // of 10 ms
+  constexpr int kKillTick = 500;
+  const timespec tick{0, 10'000'000};
+  for (int count = 0; count < kTicks; ++count) {
+    while (::waitpid(-group, nullptr, WNOHANG) > 0) {
+    }
+    if (::kill(-group, 0) != 0 && errno == ESRCH) {
+      return;
+    }
+    if (count == kKillTick) {
+      ::kill(-group, SIGKILL);
+    }
+    ::nanosleep(&tick, nullptr);
+  }
+}
+
 extern "C" void onInterruption(int signal) {
   const int savedErrno = errno;
-  if (g_child > 0) {
-    ::kill(g_child, SIGTERM);
-  }
+  endChildGroup();
   for (int slot = 0; slot < kSlots; ++slot) {
     if (g_used[slot]) {
       removeTreeAt(AT_FDCWD, g_paths[slot], 0);
@@ -83,11 +113,16 @@ extern "C" void onInterruption(int signal) {
   errno = savedErrno;
 }
 
-void installHandlers() {
+}  // namespace
+
+void installInterruptionHandlers() {
   if (g_installed) {
     return;
   }
   g_installed = true;
+  // Children of the children we start come to us when their parent dies, so
+  // that an interruption can wait for them too.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   for (int signal : kSignals) {
     struct sigaction previous {};
     if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
@@ -100,16 +135,6 @@ void installHandlers() {
   }
 }
 
-std::string absolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') {
-    return path;
-  }
-  char directory[kPathSize];
-  return ::getcwd(directory, sizeof directory) ? std::string(directory) + "/" + path : path;
-}
-
-}  // namespace
-
 InterruptRemoval::InterruptRemoval(const std::string& path) {
   const std::string absolute = absolutePath(path);
   if (absolute.size() >= kPathSize) {
@@ -118,7 +143,7 @@ InterruptRemoval::InterruptRemoval(const std::string& path) {
   const sigset_t signals = interruptionSignals();
   sigset_t previous;
   ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
-  installHandlers();
+  installInterruptionHandlers();
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!g_used[slot]) {
       std::memcpy(g_paths[slot], absolute.c_str(), absolute.size() + 1);

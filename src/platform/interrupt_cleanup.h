@@ -10,7 +10,7 @@ namespace platform {
 // Registers a temporary file or directory tree for removal should SIGINT,
 // SIGTERM or SIGHUP end the process while the guard lives; the owner still
 // removes it as usual otherwise. The first guard installs the handlers, which
-// also stop the running child process before the signal ends the process.
+// first end the running child's process group and wait for it.
 class InterruptRemoval {
 public:
   // Registers path (made absolute now, so a later change of directory cannot
@@ -26,8 +26,9 @@ private:
 
 // Holds back SIGINT, SIGTERM and SIGHUP while alive, for work whose cleanup
 // cannot run inside a signal handler (an unmount through sudo); a signal that
-// came meanwhile takes effect when the outermost guard ends. Child processes
-// still receive these signals.
+// came meanwhile takes effect when the outermost guard ends. Children run in
+// process groups of their own: a terminal's Ctrl-C reaches only this process,
+// and the children started meanwhile run to their end.
 class DeferredInterruption {
 public:
   // Blocks the three signals.
@@ -42,8 +43,15 @@ private:
   bool m_active = false;
 };
 
-// Records the child process that an interruption stops first (0: none); the
-// process runner calls it around each child's life.
+// Installs, once per process, the handlers of SIGINT, SIGTERM and SIGHUP (those
+// not ignored): they end the running child's process group and wait for it,
+// remove the registered paths, then let the signal end the process. Also makes
+// this process the subreaper of its children's children.
+void installInterruptionHandlers();
+
+// Records the child process, leader of its own process group, that an
+// interruption ends first (0: none); the process runner calls it around each
+// child's life.
 void setInterruptibleChild(pid_t child);
 
 }  // namespace platform

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
 #include "platform/interrupt_cleanup.h"
+#include "platform/text.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -142,6 +145,33 @@ std::string ProcessResult::failureText() const {
   return "exit status " + std::to_string(exitStatus);
 }
 
+std::string firstErrorLine(std::string_view diagnostics) {
+  std::vector<std::string> lines = splitLines(diagnostics, LastPiece::DropIfEmpty);
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+  }
+  const auto mentionsError = [](const std::string& line) {
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("error") != std::string::npos;
+  };
+  const auto marked =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("E:"); });
+  if (marked != lines.end()) {
+    return *marked;
+  }
+  const auto mentioning = std::find_if(lines.begin(), lines.end(), mentionsError);
+  if (mentioning != lines.end()) {
+    return *mentioning;
+  }
+  const auto nonEmpty =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return !trimBlanks(line).empty(); });
+  return nonEmpty != lines.end() ? *nonEmpty : std::string();
+}
+
 ProcessResult runProcess(const ProcessRequest& request) {
   if (request.argv.empty() || request.argv.front().empty()) {
     return startFailure(ENOENT);
@@ -165,7 +195,10 @@ ProcessResult runProcess(const ProcessRequest& request) {
   sigdelset(&mask, SIGTERM);
   sigdelset(&mask, SIGHUP);
   posix_spawnattr_setsigmask(&setup.attributes, &mask);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A group of its own, so that an interruption can end the child together
+  // with whatever it started (apt's dpkg-source, tar) before anything is removed.
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   UniqueFd inputRead;
   UniqueFd inputWrite;
@@ -195,12 +228,17 @@ ProcessResult runProcess(const ProcessRequest& request) {
     }
     outputRead.reset(fds[0]);
     outputWrite.reset(fds[1]);
-    posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDOUT_FILENO);
-    if (request.output == OutputMode::Combined) {
-      // One pipe for both keeps the order in which the child wrote.
+    if (request.output == OutputMode::StderrOnly) {
+      posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
       posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDERR_FILENO);
     } else {
-      posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDOUT_FILENO);
+      if (request.output == OutputMode::Combined) {
+        // One pipe for both keeps the order in which the child wrote.
+        posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDERR_FILENO);
+      } else {
+        posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+      }
     }
   }
 
@@ -216,18 +254,27 @@ ProcessResult runProcess(const ProcessRequest& request) {
   argv.push_back(nullptr);
 
   pid_t pid = -1;
-  int error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
-  // Our copies of the child's ends must go at once, or the child's exit
-  // would never show as end of file.
-  inputRead.reset();
-  outputWrite.reset();
+  int error = 0;
+  {
+    // An interruption between the start and the record of the child would
+    // leave the child, outside our process group, running on.
+    const DeferredInterruption holdInterruptions;
+    installInterruptionHandlers();
+    error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+    // Our copies of the child's ends must go at once, or the child's exit
+    // would never show as end of file.
+    inputRead.reset();
+    outputWrite.reset();
+    if (error == 0) {
+      setInterruptibleChild(pid);
+    }
+  }
   if (error != 0) {
     return startFailure(error);
   }
 
   ProcessResult result;
   result.started = true;
-  setInterruptibleChild(pid);
   if (inputWrite || outputRead) {
     exchange(inputWrite.release(), request.input ? &*request.input : nullptr, outputRead.release(), result.output);
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -10,6 +11,7 @@ namespace platform {
 enum class OutputMode {
   Discard,     // both go to /dev/null
   StdoutOnly,  // standard output captured, standard error discarded
+  StderrOnly,  // standard error captured, standard output discarded
   Combined,    // both captured together, in the order the child wrote them
 };
 
@@ -35,6 +37,13 @@ struct ProcessResult {
 
 // Runs one child process to its end: argument vector only, never a shell.
 // Never throws for a missing program; that is a result with started == false.
+// The child leads a process group of its own, which an interruption of this
+// process ends and waits for (see interrupt_cleanup.h).
 ProcessResult runProcess(const ProcessRequest& request);
+
+// Returns the line of a tool's diagnostics that says best why it failed: the
+// first "E:" line (apt's errors), else the first line that mentions "error",
+// else the first non-empty line; empty when there is none.
+std::string firstErrorLine(std::string_view diagnostics);
 
 }  // namespace platform

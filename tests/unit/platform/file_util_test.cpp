@@ -95,6 +95,36 @@ TEST_F(FileUtil, FailureNamesTheTargetAndLeavesNothingBehind) {
   EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
 }
 
+TEST_F(FileUtil, WritesThroughSymbolicLinksToTheirFinalTarget) {
+  // A chain of a relative and an absolute link, as a shared report is linked into several places.
+  std::filesystem::create_directories(path("shared"));
+  std::filesystem::create_directories(path("links"));
+  std::ofstream(path("shared/book.xlsx")) << "old";
+  chmod(path("shared/book.xlsx").c_str(), 0604);
+  std::filesystem::create_symlink("../shared/book.xlsx", path("links/middle.xlsx"));
+  std::filesystem::create_symlink(path("links/middle.xlsx"), path("book.xlsx"));
+  EXPECT_EQ(followLinks(path("book.xlsx")).value(), path("links/../shared/book.xlsx"));
+
+  ASSERT_TRUE(writeFileAtomically(path("book.xlsx"), "new", 0644));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("book.xlsx")));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("links/middle.xlsx")));
+  EXPECT_EQ(readWholeFile(path("shared/book.xlsx")).value(), "new");
+  EXPECT_EQ(modeOf(path("shared/book.xlsx")), 0604u);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"book.xlsx", "links", "shared"}));
+
+  // A dangling link gets its target made; a loop is an error that names the link.
+  std::filesystem::create_symlink("shared/made.yaml", path("report.yaml"));
+  ASSERT_TRUE(writeFileAtomically(path("report.yaml"), "made", 0644));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("report.yaml")));
+  EXPECT_EQ(readWholeFile(path("shared/made.yaml")).value(), "made");
+  std::filesystem::create_symlink("loop.b", path("loop.a"));
+  std::filesystem::create_symlink("loop.a", path("loop.b"));
+  auto loop = writeFileAtomically(path("loop.a"), "x", 0644);
+  ASSERT_FALSE(loop);
+  EXPECT_EQ(loop.error().message, "open " + path("loop.a") + ": Too many levels of symbolic links");
+  EXPECT_EQ(followLinks(path("plain")).value(), path("plain"));
+}
+
 TEST_F(FileUtil, FileSizeLimitFailsTheWriteWithoutKillingUsOrTheOldFile) {
   std::ofstream(path("book.xlsx")) << "old";
   pid_t child = fork();

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/temporary_directory.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -69,9 +70,38 @@ TEST(ProcessRunner, OutputModesRouteStandardError) {
   const std::string script = "echo out1; echo err1 >&2; echo out2; echo err2 >&2";
   EXPECT_EQ(runShell(script, OutputMode::StdoutOnly).output, "out1\nout2\n");
   EXPECT_EQ(runShell(script, OutputMode::Combined).output, "out1\nerr1\nout2\nerr2\n");
+  EXPECT_EQ(runShell(script, OutputMode::StderrOnly).output, "err1\nerr2\n");
   ProcessResult discarded = runShell(script, OutputMode::Discard);
   EXPECT_TRUE(discarded.succeeded());
   EXPECT_EQ(discarded.output, "");
+}
+
+TEST(ProcessRunner, ChildLeadsAProcessGroupOfItsOwn) {
+  // Field 5 of /proc/PID/stat is the process group.
+  ProcessResult result = runShell("echo $$; cut -d' ' -f5 /proc/$$/stat");
+  ASSERT_TRUE(result.succeeded());
+  const std::vector<std::string> lines = splitLines(result.output, LastPiece::DropIfEmpty);
+  ASSERT_EQ(lines.size(), 2u) << result.output;
+  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_NE(lines[1], std::to_string(getpgrp()));
+}
+
+TEST(ProcessRunner, FindsTheLineThatSaysWhyAToolFailed) {
+  const std::pair<std::string, std::string> cases[] = {
+      // apt: its CLI warning and W: lines first, then the E: line that matters.
+      {"\nWARNING: apt does not have a stable CLI interface.\nW: Download is unsandboxed\n"
+       "E: Unable to find a source package for nosuch\nE: second\n",
+       "E: Unable to find a source package for nosuch"},
+      {"dpkg-source: info: extracting\ndpkg-source: error: cannot read foo.dsc\r\n",
+       "dpkg-source: error: cannot read foo.dsc"},
+      {"  \nW: Unable to locate package nosuch\n", "W: Unable to locate package nosuch"},
+      {"Error: no mirror\nE: comes later but is marked\n", "E: comes later but is marked"},
+      {"", ""},
+      {"\n \n", ""},
+  };
+  for (const auto& [diagnostics, expected] : cases) {
+    EXPECT_EQ(firstErrorLine(diagnostics), expected) << diagnostics;
+  }
 }
 
 TEST(ProcessRunner, StandardInputIsDevNullUnlessTextIsGiven) {
@@ -156,10 +186,10 @@ TEST(ProcessRunner, ChildInheritsOnlyItsStandardDescriptors) {
 }
 
 TEST(ProcessRunner, LeavesNoDescriptorsOrZombiesBehind) {
+  // Counted here, not by a child: a child listing us races with our closing
+  // of its pipe ends.
   auto countFds = [] {
-    ProcessResult listing = runProcess(
-        ProcessRequest{{"ls", "/proc/" + std::to_string(getpid()) + "/fd"}, "", std::nullopt, OutputMode::StdoutOnly});
-    return std::count(listing.output.begin(), listing.output.end(), '\n');
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
   };
   auto before = countFds();
   for (int i = 0; i < 20; ++i) {
