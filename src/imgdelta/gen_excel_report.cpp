@@ -14,6 +14,7 @@
 #include "imgdelta/reason_sheet.h"
 #include "imgdelta/same_source_sheet.h"
 #include "imgdelta/sheet_layout.h"
+#include "platform/file_util.h"
 #include "platform/xlsx/workbook.h"
 
 namespace {
@@ -42,9 +43,11 @@ OpenedWorkbook getOrCreateXls(const std::string& xlsxName) {
 // name.bak (with a warning line). Prints the failure line and returns false on error.
 bool saveWorkbook(OpenedWorkbook& opened, const std::string& xlsxName) {
   if (opened.unreadableReason) {
-    // The fresh workbook would replace what reviewers may still need.
-    auto backup = xlsxName + ".bak";
-    if (std::rename(xlsxName.c_str(), backup.c_str()) == 0) {
+    // The fresh workbook would replace what reviewers may still need. A link
+    // stays in place: its target is kept, and the save writes a new target.
+    const std::string stored = platform::followLinks(xlsxName).value_or(xlsxName);
+    auto backup = stored + ".bak";
+    if (std::rename(stored.c_str(), backup.c_str()) == 0) {
       std::cout << "warning: " << xlsxName << " could not be opened (" << *opened.unreadableReason << "), kept as "
                 << backup << "\n";
     } else {

@@ -5,9 +5,14 @@
 #include "pkgledger/report.h"
 #include "pkgledger/source_record.h"
 #include "platform/file_util.h"
+#include "platform/logger.h"
+#include "platform/run_lock.h"
 #include "platform/text.h"
 
 namespace {
+
+// In the current directory, beside the report; gone after the run.
+const char* const kDirectoryLock = ".pkgledger.lock";
 
 void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(parser).c_str(), stderr); }
 
@@ -58,6 +63,14 @@ int runPkgledger(const std::vector<std::string>& args) {
     return 0;
   }
 
+  // Two runs in one directory would share licence working directories and the
+  // report. A directory that cannot take the lock file cannot take the report
+  // either, and its write says why.
+  const auto lock = platform::RunLock::acquire(kDirectoryLock);
+  if (!lock && lock.error().heldByAnother) {
+    platform::logLine("[ERROR] one run at a time per directory: " + lock.error().message);
+    return 1;
+  }
   const auto lines = readListFile(filename);
   if (!lines) {
     std::printf("%s\n", lines.error().message.c_str());

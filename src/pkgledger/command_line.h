@@ -23,7 +23,8 @@ std::vector<std::string> splitListLines(std::string_view content);
 platform::Result<std::vector<std::string>> readListFile(const std::string& path);
 
 // Runs pkgledger on the arguments that follow the program name: reads the
-// list, gathers one record per line and writes the report. Returns the exit
-// status: 0 done or usage shown, 1 list unreadable or report not written,
-// 2 bad options.
+// list, gathers one record per line and writes the report, holding the
+// current directory's run lock throughout. Returns the exit status: 0 done or
+// usage shown, 1 another run holds the directory, list unreadable or report
+// not written, 2 bad options.
 int runPkgledger(const std::vector<std::string>& args);

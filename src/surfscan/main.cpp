@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "platform/option_parser.h"
+#include "platform/run_lock.h"
 #include "surfscan/abi_check.h"
 #include "surfscan/api_change_list.h"
 #include "surfscan/api_check.h"
@@ -16,6 +18,9 @@
 #include "surfscan/run_outcome.h"
 
 namespace {
+
+// Beside the workspace directories, in the current directory; gone after the run.
+const char* const kWorkspaceLock = ".surfscan.lock";
 
 const char* const kUsageText =
     "Usage : \n"
@@ -109,10 +114,24 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  const bool checksPackage = !name.empty() && !oldVersion.empty() && !newVersion.empty();
+  std::optional<platform::RunLock> workspaceLock;
+  if (!changeList.empty() || checksPackage || !reportLocation.empty()) {
+    // Two runs in one workspace would fetch into the same trees and append to
+    // the same reports: one at a time. A directory that cannot take the lock
+    // file cannot take the run's files either, and their writes say why.
+    auto locked = platform::RunLock::acquire(kWorkspaceLock);
+    if (locked) {
+      workspaceLock.emplace(std::move(*locked));
+    } else if (locked.error().heldByAnother) {
+      return reportStop({"one run at a time per workspace: " + locked.error().message, StopChannel::Console, 1});
+    }
+  }
+
   Outcome<Verdict> checked = Verdict::Passed;
   if (!changeList.empty()) {
     checked = runChangeList(parser, changeList, mode);
-  } else if (!name.empty() && !oldVersion.empty() && !newVersion.empty()) {
+  } else if (checksPackage) {
     checked = runSinglePackage(parser, mode, name, oldVersion, newVersion);
   }
   if (!checked) {
