@@ -8,6 +8,14 @@
 
 namespace {
 
+bool hasPackageField(std::string_view stanza) {
+  bool found = false;
+  forEachFieldLine(stanza, [&found](std::string_view key, std::string_view value) {
+    found = found || (key == "Package" && !value.empty());
+  });
+  return found;
+}
+
 platform::Result<std::string> runShow(const std::string& name, bool source) {
   // Names come from list files and from tool output; only a valid name may
   // become an argument, so "-x" or "a b" can never read as an option or two.
@@ -19,9 +27,14 @@ platform::Result<std::string> runShow(const std::string& name, bool source) {
   request.output = platform::OutputMode::Combined;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
-    return platform::fail(result.failureText());
+    return platform::fail(result.failureText(), platform::firstErrorLine(result.output));
   }
-  return std::string(firstStanza(result.output));
+  const std::string_view stanza = firstStanza(result.output);
+  // apt-cache showsrc answers an unknown name with a warning and status 0.
+  if (source && !hasPackageField(stanza)) {
+    return platform::fail("no Package field in the answer", platform::firstErrorLine(result.output));
+  }
+  return std::string(stanza);
 }
 
 }  // namespace

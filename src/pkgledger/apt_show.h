@@ -8,6 +8,8 @@
 // Returns the first stanza that apt-cache prints for the first word of name:
 // "showsrc" when source is set, "show" otherwise, standard output and error
 // read together. A name that is not a Debian package name (an ":arch"
-// qualifier allowed) never reaches the tool and fails like an unknown one;
-// every failure is logged with the name.
+// qualifier allowed) never reaches the tool and fails like an unknown one, and
+// a "showsrc" answer without a Package field is a failed lookup of the name;
+// every failure is logged with the name. The error's detail is the tool's
+// first error line.
 platform::Result<std::string> aptShow(std::string_view name, bool source);

@@ -60,10 +60,10 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
   platform::ProcessRequest request;
   request.argv = {"apt", "source", name + "=" + version};
   request.workingDirectory = dir;
-  request.output = platform::OutputMode::Discard;
+  request.output = platform::OutputMode::StderrOnly;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
-    return platform::fail(result.failureText());
+    return platform::fail(result.failureText(), platform::firstErrorLine(result.output));
   }
 
   std::vector<std::string> names;
@@ -107,8 +107,12 @@ std::vector<std::string> findCopyrightFiles(const std::string& dir) {
 platform::Result<std::vector<std::string>> getLicenses(const std::string& name, const std::string& version) {
   auto names = fetchAndRead(name, version);
   if (!names) {
-    platform::logLine("[ERROR] in getLicenses [pkgname=" + name + ", pkgversion=" + version + "] " +
-                      names.error().message + "\n");
+    const std::string context = "getLicenses [pkgname=" + name + ", pkgversion=" + version + "] ";
+    platform::logLine("[ERROR] in " + context + names.error().message + "\n");
+    // The tool's own words tell a mirror's 404 from a version it does not know.
+    if (!names.error().detail.empty()) {
+      platform::logLine("[ERROR] " + context + names.error().detail);
+    }
   }
   return names;
 }

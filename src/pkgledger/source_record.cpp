@@ -11,6 +11,13 @@ namespace {
 
 void logFailure(const platform::Error& error) { platform::logLine("[ERROR] getSourceInfo " + error.message); }
 
+// Follows a failed lookup's lines with one that names the package and says
+// why: the tool's first error line, or the reason the name was refused.
+void logReason(std::string_view name, const platform::Error& error) {
+  platform::logLine("[ERROR] getSourceInfo [pkgname=" + std::string(name) + "] " +
+                    (error.detail.empty() ? error.message : error.detail));
+}
+
 }  // namespace
 
 void applySourceStanza(std::string_view stanza, sourceInfo& record) {
@@ -54,6 +61,7 @@ sourceInfo getSourceInfo(const std::string& line) {
   const auto sourceStanza = aptShow(line, true);
   if (!sourceStanza) {
     logFailure(sourceStanza.error());
+    logReason(firstWord(line), sourceStanza.error());
     return record;
   }
   applySourceStanza(*sourceStanza, record);
@@ -62,6 +70,7 @@ sourceInfo getSourceInfo(const std::string& line) {
     const auto stanza = aptShow(binary, false);
     if (!stanza) {
       logFailure(stanza.error());
+      logReason(binary, stanza.error());
       continue;
     }
     forEachFieldLine(*stanza, [&record](std::string_view key, std::string_view value) {
@@ -77,6 +86,8 @@ sourceInfo getSourceInfo(const std::string& line) {
   for (const std::string& dependency : record.Depends) {
     if (const auto stanza = aptShow(dependency, false)) {
       appendDependencySources(*stanza, dependency, record.DependsSource);
+    } else {
+      logReason(dependency, stanza.error());
     }
   }
   record.DependsSource = removeDuplicateElement(record.DependsSource);

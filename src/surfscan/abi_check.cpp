@@ -23,11 +23,13 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
 
   // Both fetches run even when the first fails. downloadDeb refuses names and
   // versions that are not Debian syntax, so none of them reaches a path below.
-  const bool oldFetched = downloadDeb(oldDirectory, name, oldVersion).has_value();
-  const bool newFetched = downloadDeb(newDirectory, name, newVersion).has_value();
+  const platform::Result<void> oldFetched = downloadDeb(oldDirectory, name, oldVersion);
+  const platform::Result<void> newFetched = downloadDeb(newDirectory, name, newVersion);
   if (!oldFetched || !newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
+    logFetchFailure(oldFetched);
+    logFetchFailure(newFetched);
     return Verdict::Failed;
   }
 

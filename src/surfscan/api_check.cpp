@@ -143,10 +143,14 @@ Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& o
   const std::string& oldDir = workSpaceDir("sourceOld");
   const std::string& newDir = workSpaceDir("sourceNew");
 
-  const bool oldFetched = downloadSource(oldDir, name, oldVersion).has_value();
-  const bool newFetched = downloadSource(newDir, name, newVersion).has_value();
+  const platform::Result<void> oldFetched = downloadSource(oldDir, name, oldVersion);
+  const platform::Result<void> newFetched = downloadSource(newDir, name, newVersion);
   if (!oldFetched || !newFetched) {
-    return failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
+    const Verdict failed =
+        failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
+    logFetchFailure(oldFetched);
+    logFetchFailure(newFetched);
+    return failed;
   }
 
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);

@@ -4,6 +4,7 @@
 
 #include "platform/debian_syntax.h"
 #include "platform/file_util.h"
+#include "platform/logger.h"
 #include "platform/process_runner.h"
 #include "surfscan/check_paths.h"
 
@@ -35,14 +36,25 @@ platform::Result<void> runFetch(const std::string& directory, const std::string&
   platform::ProcessRequest request;
   request.argv = {g_packageTool, verb, wanted};
   request.workingDirectory = directory;
+  // Only its error lines are of use: they tell a missing package from a mirror's 404.
+  request.output = platform::OutputMode::StderrOnly;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
-    return platform::fail(g_packageTool + " " + verb + " " + wanted + ": " + result.failureText());
+    return platform::fail(g_packageTool + " " + verb + " " + wanted + ": " + result.failureText(),
+                          platform::firstErrorLine(result.output));
   }
   return {};
 }
 
 }  // namespace
+
+void logFetchFailure(const platform::Result<void>& fetch) {
+  if (fetch) {
+    return;
+  }
+  const platform::Error& error = fetch.error();
+  platform::logLine(error.detail.empty() ? error.message : error.message + ": " + error.detail);
+}
 
 const std::string& packageTool() { return g_packageTool; }
 

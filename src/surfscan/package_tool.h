@@ -23,6 +23,11 @@ platform::Result<void> downloadSource(const std::string& directory, const std::s
 // when the tool cannot be started or exits non-zero.
 platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version);
 
+// Writes one standard logger line for a failed fetch: what ran (package and
+// version) and the tool's first error line, or why the name was refused.
+// Nothing for a fetch that succeeded.
+void logFetchFailure(const platform::Result<void>& fetch);
+
 // Returns the path (directory/file) of the package file of name in directory:
 // among the files "name_*.deb", the one of version (its epoch colon written
 // "%3a", as the fetch names it), otherwise the only match; empty when none fits.
