@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "platform/file_util.h"
+#include "platform/go_quote.h"
+#include "platform/text.h"
 #include "surfscan/check_workbook_rows.h"
+#include "surfscan/console_log.h"
 #include "surfscan/workspace.h"
 
 using platform::xlsx::Workbook;
@@ -48,10 +51,26 @@ platform::Result<void> addSheetHeader(Workbook& workbook, const std::string& she
   return {};
 }
 
+// Links the cells to target. A target that no workbook can hold (bytes that are
+// not UTF-8, control characters in the report location or a report's file
+// name) leaves the cells with their text and no link, and one warning says so.
+void linkCells(Workbook& workbook, const std::string& sheet, const std::vector<std::string>& cells,
+               const std::string& target) {
+  bool linked = true;
+  for (const std::string& cell : cells) {
+    linked = workbook.setHyperlink(sheet, cell, target).has_value() && linked;
+  }
+  if (!linked) {
+    Log("Link dropped in " + platform::join(cells, ", ") + " of " + sheet + " (text kept): " +
+            platform::goQuote(target) + " is not valid UTF-8 text",
+        kLogWarning);
+  }
+}
+
 void setLinkedText(Workbook& workbook, const std::string& sheet, const std::string& cell, const std::string& text,
                    const std::string& target) {
   (void)workbook.setCellText(sheet, cell, text);
-  (void)workbook.setHyperlink(sheet, cell, target);
+  linkCells(workbook, sheet, {cell}, target);
 }
 
 }  // namespace
@@ -97,9 +116,9 @@ Outcome<void> apiReport(Workbook& workbook, const std::string& linkBase) {
       continue;
     }
     (void)workbook.setCellText(kApiSheet, "B" + rowText, apiVersionChange(*content, name));
-    const std::string target = linkBase + "api/" + fileName;
-    setLinkedText(workbook, kApiSheet, "C" + rowText, apiChangeCounts(*content, ""), target);
-    setLinkedText(workbook, kApiSheet, "D" + rowText, apiChangeCounts(*content, "_export"), target);
+    (void)workbook.setCellText(kApiSheet, "C" + rowText, apiChangeCounts(*content, ""));
+    (void)workbook.setCellText(kApiSheet, "D" + rowText, apiChangeCounts(*content, "_export"));
+    linkCells(workbook, kApiSheet, {"C" + rowText, "D" + rowText}, linkBase + "api/" + fileName);
   }
   return {};
 }

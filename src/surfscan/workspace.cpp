@@ -1,6 +1,7 @@
 #include "surfscan/workspace.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/file_util.h"
 #include "platform/unique_fd.h"
@@ -33,7 +34,10 @@ void writeString(const std::string& path, const std::string& text) {
     Log(writeWarning, kLogWarning);
     return;
   }
-  if (!platform::writeToDescriptor(fd.get(), text)) {
+  const bool written = platform::writeToDescriptor(fd.get(), text);
+  // close() reports a write that the file system deferred (NFS, a full quota).
+  const bool closed = ::close(fd.release()) == 0;
+  if (!written || !closed) {
     Log(writeWarning, kLogWarning);
   }
 }

@@ -21,5 +21,6 @@ Outcome<void> initWorkSpace(const WorkSpace& space);
 
 // Appends text to a report file, creating it with mode 0777 less umask; never
 // truncates. Failures are logged as warnings ("open <path>: no such file or
-// directory", then "Write <text> to <path> Fail.") and not returned.
+// directory", then "Write <text> to <path> Fail.") and not returned; a write
+// that fails only at close counts as failed.
 void writeString(const std::string& path, const std::string& text);
