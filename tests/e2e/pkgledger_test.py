@@ -129,7 +129,10 @@ class CommandLineTest(PkgledgerTestCase):
                                         proc.stderr)), 3)
         for escaped in (r"\r", r"baz\r", "-x"):
             self.assertIn('not a valid package name: "%s"\n' % escaped, proc.stderr)
-        self.assertEqual(len(re.findall("(?m)^" + LOG_PREFIX + r"\[ERROR\] getSourceInfo ", proc.stderr)), 3)
+        self.assertEqual(len(re.findall("(?m)^" + LOG_PREFIX + r"\[ERROR\] getSourceInfo (?!\[)", proc.stderr)), 3)
+        # Each followed by a line that names the package and repeats the refusal's reason.
+        self.assertEqual(len(re.findall("(?m)^" + LOG_PREFIX + r"\[ERROR\] getSourceInfo \[pkgname=[^]]*\] not a valid "
+                                        r"package name: ", proc.stderr)), 3)
         self.assertEqual(sorted(os.listdir(self.scratch)), ["list", "report.json"])
 
     def test_unknown_output_value_writes_yaml_under_that_name(self):
