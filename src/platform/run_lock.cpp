@@ -61,6 +61,7 @@ RunLock::~RunLock() {
   if (!m_fd) {
     return;  // moved from
   }
+  // Unregistered first: once our file is gone, its name may be another run's.
   m_interruptRemoval.reset();
   // Only while we hold the lock, and only our own file: another run's file
   // under the same name (after someone removed ours) stays.

@@ -25,7 +25,8 @@ public:
   static tl::expected<RunLock, LockError> acquire(const std::string& path);
 
   RunLock(RunLock&& other) noexcept = default;
-  RunLock& operator=(RunLock&& other) noexcept = default;
+  // Not assignable: replacing a held lock would let it go without removing its file.
+  RunLock& operator=(RunLock&& other) = delete;
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
   // Removes the lock file, then lets the lock go.
