@@ -105,11 +105,18 @@ int genExcelReport(const std::vector<std::string>& paths, const Settings& settin
   for (const auto& path : paths) {
     images.push_back(readIsoImage(path));
   }
+  platform::Result<void> built;
   if (images.empty()) {
-    setPkgUpdateDesc(workbook, settings.withDetail, settings.xlsxName);
+    built = setPkgUpdateDesc(workbook, settings.xlsxName);
   } else if (images.size() == 2 && images[0].arch == images[1].arch) {
-    setPkgUpdate(workbook, images[0], images[1], settings);
+    built = setPkgUpdate(workbook, images[0], images[1], settings);
   } else if (!setAllArchitectures(workbook, images, settings)) {
+    return 1;
+  }
+  if (!built) {
+    // Saving now would lose what the unreadable sheet holds.
+    std::cout << "[error]: " << built.error().message << "; " << settings.xlsxName << " is left as it was\n"
+              << std::flush;
     return 1;
   }
 
