@@ -161,12 +161,15 @@ TEST(ProcessRunner, LeavesNoDescriptorsOrZombiesBehind) {
         ProcessRequest{{"ls", "/proc/" + std::to_string(getpid()) + "/fd"}, "", std::nullopt, OutputMode::StdoutOnly});
     return std::count(listing.output.begin(), listing.output.end(), '\n');
   };
+  // The first start can leave a transient descriptor of the runtime's own open
+  // at the first count; a leak shows as more descriptors afterwards.
+  countFds();
   auto before = countFds();
   for (int i = 0; i < 20; ++i) {
     runShell("echo x >&2; exit 1", OutputMode::Combined, std::string("input"));
     runProcess(ProcessRequest{{"no-such-program-xyz"}, "", std::string("x"), OutputMode::Combined});
   }
-  EXPECT_EQ(countFds(), before);
+  EXPECT_LE(countFds(), before);
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // ECHILD: every child was reaped
 }
 
