@@ -21,8 +21,9 @@ std::string pairingKey(const std::string& key);
 // Walks tree in lexical order without following symbolic links and returns
 // every entry that "nm -D" accepts. Links are resolved inside the tree only
 // (one that leaves it or dangles there is no object); nm is asked only about
-// regular files that start with the ELF or the "!<arch>" magic, once per
-// resolved file. An entry at both a /usr path and its merged-/usr alias is one
-// object, kept under its /usr key. An unreadable directory ends the walk with
-// what was found so far.
+// regular files that start with the ELF or the "!<arch>" magic, many files per
+// run (a run that fails is repeated on halves until each file has its own
+// answer). An entry at both a /usr path and its merged-/usr alias
+// is one object, kept under its /usr key. An unreadable directory ends the walk
+// with what was found so far.
 ObjectSet findNmBinary(const std::string& tree);

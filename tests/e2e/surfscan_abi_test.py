@@ -181,7 +181,9 @@ class AbiCheckTest(ScratchTestCase):
         tools = os.path.join(self.scratch, "tools")
         os.makedirs(tools)
         with open(os.path.join(tools, "nm"), "w") as f:
-            f.write('#!/bin/sh\necho "$2" >> "%s/nm.log"\nexec /usr/bin/nm "$@"\n' % self.scratch)
+            # One line per start: the files asked about, separated by tabs.
+            f.write('#!/bin/sh\nshift\nIFS="\t"\necho "$*" >> "%s/nm.log"\nexec /usr/bin/nm -D "$@"\n'
+                    % self.scratch)
         os.chmod(os.path.join(tools, "nm"), 0o755)
         env = dict(self.env, PATH=tools + os.pathsep + self.env["PATH"])
         proc = self.run([self.surfscan, "-mode", "abi", "-filename", "changes.txt"], env=env)
@@ -202,9 +204,9 @@ class AbiCheckTest(ScratchTestCase):
         self.assertLessEqual({("libfoo1", self.lib.replace("/usr/lib/", "/lib/") + "libfoo.so.1"),
                               ("libfoo1", self.lib + "libfoo.so.1.1.0"), ("libfoo-dev", self.lib + "libfoo.a"),
                               ("bar-utils", "/usr/bin/bar-tool")}, objects)
-        asked = readFile(os.path.join(self.scratch, "nm.log")).splitlines()
-        self.assertLessEqual(len(asked), candidates)
-        for path in asked:
+        starts = readFile(os.path.join(self.scratch, "nm.log")).splitlines()
+        self.assertLessEqual(len(starts), candidates)
+        for path in {path for start in starts for path in start.split("\t")}:
             self.assertTrue(startsLikeObject(os.path.join(self.scratch, path)), path)
 
     def test_unchanged_object_epoch_and_binnmu_trees(self):

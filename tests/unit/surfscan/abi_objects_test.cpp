@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Puts a pass-through nm first on PATH that logs the path it is asked about.
+// Puts a pass-through nm first on PATH that logs, one line per start, the
+// files it is asked about.
 class CountedNm {
 public:
   explicit CountedNm(const fs::path& directory) : m_log(directory / "nm.log"), m_oldPath(std::getenv("PATH")) {
     const fs::path script = directory / "bin/nm";
-    abi_test::writeFile(script, "#!/bin/sh\necho \"$2\" >> '" + m_log.string() + "'\nexec /usr/bin/nm \"$@\"\n");
+    abi_test::writeFile(script, "#!/bin/sh\nshift\nIFS='\t'\necho \"$*\" >> '" + m_log.string() +
+                                    "'\nexec /usr/bin/nm -D \"$@\"\n");
     fs::permissions(script, fs::perms::owner_all);
     ::setenv("PATH", ((directory / "bin").string() + ":" + m_oldPath).c_str(), 1);
   }
@@ -28,14 +31,25 @@ public:
   CountedNm(const CountedNm&) = delete;
   CountedNm& operator=(const CountedNm&) = delete;
 
-  // Returns the paths nm was asked about, sorted.
+  // Returns how many times nm was started.
+  std::size_t starts() const { return runs().size(); }
+
+  // Returns the files nm was asked about, sorted, each once.
   std::vector<std::string> asked() const {
-    std::vector<std::string> paths = platform::splitLines(abi_test::readFile(m_log), platform::LastPiece::DropIfEmpty);
-    std::sort(paths.begin(), paths.end());
-    return paths;
+    std::set<std::string> paths;
+    for (const std::string& run : runs()) {
+      for (const std::string& path : platform::splitAt(run, '\t')) {
+        paths.insert(path);
+      }
+    }
+    return {paths.begin(), paths.end()};
   }
 
 private:
+  std::vector<std::string> runs() const {
+    return platform::splitLines(abi_test::readFile(m_log), platform::LastPiece::DropIfEmpty);
+  }
+
   fs::path m_log;
   std::string m_oldPath;
 };
@@ -79,8 +93,9 @@ TEST(AbiObjects, LinksResolveInsideTheTreeAndNmIsAskedOnlyAboutObjectFiles) {
     EXPECT_EQ(found.at(pairing).key, object.key);
     EXPECT_EQ(found.at(pairing).path, object.path);
   }
-  // Once per resolved file that starts like an object; the three names of
-  // libfoo.so.1.0.0 share one answer.
+  // Only files that start like objects; the three names of libfoo.so.1.0.0
+  // are one file. fake-elf.so makes a run fail, so the run is repeated on
+  // halves until each file has its own answer.
   const std::vector<std::string> asked = {
       tree.string() + "/usr/lib/plugins/deep/plugin.so",
       libDir + "fake-elf.so",
@@ -88,6 +103,21 @@ TEST(AbiObjects, LinksResolveInsideTheTreeAndNmIsAskedOnlyAboutObjectFiles) {
       libDir + "libfoo.so.1.0.0",
   };
   EXPECT_EQ(nm.asked(), asked);
+  EXPECT_EQ(nm.starts(), 5U);  // all four, two halves, then the half holding fake-elf.so file by file
+}
+
+TEST(AbiObjects, OneNmRunAnswersForManyObjects) {
+  auto scratch = abi_test::scratch();
+  const fs::path tree = fs::path(scratch.path()) / "gconv";
+  abi_test::buildSharedObject(tree / "module0.so", "int gconv(void) { return 0; }\n");
+  for (int i = 1; i < 200; ++i) {
+    fs::copy_file(tree / "module0.so", tree / ("module" + std::to_string(i) + ".so"));
+  }
+  abi_test::writeFile(tree / "gconv-modules", "module text\n");
+  CountedNm nm(scratch.path());
+  EXPECT_EQ(findNmBinary(tree.string()).size(), 200U);
+  EXPECT_EQ(nm.starts(), 2U);  // batches of at most 128 files
+  EXPECT_EQ(nm.asked().size(), 200U);
 }
 
 TEST(AbiObjects, MergedUsrAliasesAreOneObjectUnderTheUsrKey) {
