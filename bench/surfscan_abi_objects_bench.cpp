@@ -91,12 +91,12 @@ std::size_t countedStarts(const std::string& tree, const fs::path& scratch) {
   const fs::path log = scratch / "nm.log";
   fs::create_directories(bin);
   fs::remove(log);
-  if (!platform::writeFileAtomically((bin / "nm").string(),
-                                     "#!/bin/sh\necho start >> '" + log.string() + "'\nexec /usr/bin/nm \"$@\"\n",
-                                     0700)) {
+  if (!platform::writeFileAtomically(
+          (bin / "nm").string(), "#!/bin/sh\necho start >> '" + log.string() + "'\nexec /usr/bin/nm \"$@\"\n", 0700)) {
     return 0;
   }
-  const std::string oldPath = std::getenv("PATH");
+  const char* path = std::getenv("PATH");
+  const std::string oldPath = path != nullptr ? path : "/usr/bin:/bin";
   ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
   findNmBinary(tree);
   ::setenv("PATH", oldPath.c_str(), 1);
@@ -124,10 +124,11 @@ bool measure(const std::string& tree, const fs::path& scratch) {
   }
   const std::size_t foundStarts = countedStarts(tree, scratch);
 
-  std::printf("%s\n  %zu objects; nm on every entry: %zu starts, %.2f s; findNmBinary: %zu starts, %.2f s; "
-              "%.1fx faster\n",
-              tree.c_str(), foundKeys.size(), everyEntryStarts, everyEntrySeconds, foundStarts, foundSeconds,
-              everyEntrySeconds / foundSeconds);
+  std::printf(
+      "%s\n  %zu objects; nm on every entry: %zu starts, %.2f s; findNmBinary: %zu starts, %.2f s; "
+      "%.1fx faster\n",
+      tree.c_str(), foundKeys.size(), everyEntryStarts, everyEntrySeconds, foundStarts, foundSeconds,
+      everyEntrySeconds / foundSeconds);
   for (const std::string& key : outside) {
     std::printf("  %s: nm reads it only through a link out of the tree, so it is no object\n", key.c_str());
   }

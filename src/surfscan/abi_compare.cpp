@@ -84,20 +84,20 @@ AbiComparison compareAbi(const std::string& reportAbi, const std::string& name, 
   }
   for (const auto& [pairing, pair] : results) {
     switch (pair.presence) {
-      case Presence::NewOnly:
-        writeString(reportDirectory + "/Added.txt", pair.key + "\n");
-        break;
-      case Presence::OldOnly:
-        writeString(reportDirectory + "/Removed.txt", pair.key + "\n");
-        break;
-      case Presence::Both:
-        writeString(reportDirectory + "/Changed.txt", pair.comparison.text);
-        if (pair.comparison.result == AbiDiffResult::Failed) {
-          writeString(reportDirectory + "/Failed.txt", pair.key + "\n");
-        } else if (pair.comparison.result == AbiDiffResult::IncompatibleChange) {
-          writeString(reportDirectory + "/Incompatible.txt", pair.key + "\n");
-        }
-        break;
+    case Presence::NewOnly:
+      writeString(reportDirectory + "/Added.txt", pair.key + "\n");
+      break;
+    case Presence::OldOnly:
+      writeString(reportDirectory + "/Removed.txt", pair.key + "\n");
+      break;
+    case Presence::Both:
+      writeString(reportDirectory + "/Changed.txt", pair.comparison.text);
+      if (pair.comparison.result == AbiDiffResult::Failed) {
+        writeString(reportDirectory + "/Failed.txt", pair.key + "\n");
+      } else if (pair.comparison.result == AbiDiffResult::IncompatibleChange) {
+        writeString(reportDirectory + "/Incompatible.txt", pair.key + "\n");
+      }
+      break;
     }
   }
   return outcome;

@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr std::string_view kElfMagic = "\x7f"
-                                       "ELF";
+constexpr std::string_view kElfMagic =
+    "\x7f"
+    "ELF";
 constexpr std::string_view kArchiveMagic = "!<arch>\n";
 
 // nm's exit status counts the files it could not read, modulo 256: a run over

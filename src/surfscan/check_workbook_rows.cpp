@@ -182,8 +182,8 @@ std::string symbolNumbersText(const SymbolNumbers& numbers) {
                      "个;新增变量符号:" + std::to_string(numbers.addedVariables) +
                      "个;删除变量符号:" + std::to_string(numbers.removedVariables) + "个;";
   if (numbers.changedFunctions != 0 || numbers.changedVariables != 0) {
-    text += "变动函数:" + std::to_string(numbers.changedFunctions) + "个;变动变量:" +
-            std::to_string(numbers.changedVariables) + "个;";
+    text += "变动函数:" + std::to_string(numbers.changedFunctions) +
+            "个;变动变量:" + std::to_string(numbers.changedVariables) + "个;";
   }
   if (numbers.otherChanges != 0) {
     text += "其他变动:" + std::to_string(numbers.otherChanges) + "个;";

@@ -1,8 +1,8 @@
 #include "surfscan/abi_compare.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "abi_test_support.h"
 
@@ -27,10 +27,10 @@ TEST(AbiCompare, ExitStatusDecidesHowTheComparisonEnded) {
     const char* failure;
   } cases[] = {
       {"same.so", "same.so", AbiDiffResult::NoChange, ""},
-      {"same.so", "added.so", AbiDiffResult::Change, ""},                   // exit 4
-      {"same.so", "removed.so", AbiDiffResult::IncompatibleChange, ""},     // exit 12
+      {"same.so", "added.so", AbiDiffResult::Change, ""},                    // exit 4
+      {"same.so", "removed.so", AbiDiffResult::IncompatibleChange, ""},      // exit 12
       {"same.so", "unreadable.so", AbiDiffResult::Failed, "exit status 1"},  // error bit
-      {"libkeep.a", "libkeep.a", AbiDiffResult::Failed, "signal 6"},        // the tool aborts
+      {"libkeep.a", "libkeep.a", AbiDiffResult::Failed, "signal 6"},         // the tool aborts
       {"same.so", "absent.so", AbiDiffResult::Failed, "exit status 1"},
   };
   for (const auto& c : cases) {
@@ -47,7 +47,8 @@ TEST(AbiCompare, EntryCarriesTheToolOutputOrTheNoChangesText) {
   auto scratch = abi_test::scratch();
   const fs::path root = scratch.path();
   abi_test::buildSharedObject(root / "old.so", "int keep(void) { return 0; }\nint gone(void) { return 1; }\n");
-  abi_test::buildSharedObject(root / "new.so", "int keep(void) { return 0; }\nint fresh(void) { return 2; }\nint v = 3;\n");
+  abi_test::buildSharedObject(root / "new.so",
+                              "int keep(void) { return 0; }\nint fresh(void) { return 2; }\nint v = 3;\n");
   const AbiObject oldObject{"/old.so", (root / "old.so").string()};
   const AbiObject newObject{"/new.so", (root / "new.so").string()};
 
@@ -67,7 +68,8 @@ TEST(AbiCompare, MovedObjectsPairAndFailuresAndIncompatibleChangesAreListed) {
   const std::string oldTree = (root / "sources/old/libfoo1_1.0").string();
   const std::string newTree = (root / "sources/new/libfoo1_1.1").string();
   const std::string lib = "/usr/lib/x86_64-linux-gnu/";
-  abi_test::buildSharedObject(oldTree + "/lib/x86_64-linux-gnu/libfoo.so.1.0.0", std::string(kKeep) + "int gone(void) { return 1; }\n");
+  abi_test::buildSharedObject(oldTree + "/lib/x86_64-linux-gnu/libfoo.so.1.0.0",
+                              std::string(kKeep) + "int gone(void) { return 1; }\n");
   fs::create_symlink("libfoo.so.1.0.0", oldTree + "/lib/x86_64-linux-gnu/libfoo.so.1");
   abi_test::buildSharedObject(newTree + lib + "libfoo.so.1.1.0", kKeep);
   fs::create_symlink("libfoo.so.1.1.0", newTree + lib + "libfoo.so.1");

@@ -1,13 +1,12 @@
 #include "surfscan/abi_objects.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "abi_test_support.h"
 #include "platform/text.h"
@@ -20,10 +19,12 @@ namespace fs = std::filesystem;
 // files it is asked about.
 class CountedNm {
 public:
-  explicit CountedNm(const fs::path& directory) : m_log(directory / "nm.log"), m_oldPath(std::getenv("PATH")) {
+  explicit CountedNm(const fs::path& directory) : m_log(directory / "nm.log") {
+    const char* path = std::getenv("PATH");
+    m_oldPath = path != nullptr ? path : "/usr/bin:/bin";
     const fs::path script = directory / "bin/nm";
-    abi_test::writeFile(script, "#!/bin/sh\nshift\nIFS='\t'\necho \"$*\" >> '" + m_log.string() +
-                                    "'\nexec /usr/bin/nm -D \"$@\"\n");
+    abi_test::writeFile(
+        script, "#!/bin/sh\nshift\nIFS='\t'\necho \"$*\" >> '" + m_log.string() + "'\nexec /usr/bin/nm -D \"$@\"\n");
     fs::permissions(script, fs::perms::owner_all);
     ::setenv("PATH", ((directory / "bin").string() + ":" + m_oldPath).c_str(), 1);
   }
@@ -71,7 +72,9 @@ TEST(AbiObjects, LinksResolveInsideTheTreeAndNmIsAskedOnlyAboutObjectFiles) {
   fs::create_symlink("missing.so", lib / "dangling.so");
   fs::create_symlink("../plugins", lib / "plugins");  // a directory is no object
   abi_test::writeFile(lib / "libfake.so", "not an object\n");
-  abi_test::writeFile(lib / "fake-elf.so", "\x7f" "ELF but nothing more\n");
+  abi_test::writeFile(lib / "fake-elf.so",
+                      "\x7f"
+                      "ELF but nothing more\n");
   abi_test::writeFile(tree / "usr/share/doc/libfoo1/README", "text\n");
   ASSERT_EQ(::mkfifo((lib / "pipe.so").c_str(), 0600), 0);  // must not hang the walk
 
@@ -81,8 +84,7 @@ TEST(AbiObjects, LinksResolveInsideTheTreeAndNmIsAskedOnlyAboutObjectFiles) {
        {"/usr/lib/plugins/deep/plugin.so", tree.string() + "/usr/lib/plugins/deep/plugin.so"}},
       {"/usr/lib/x86_64-linux-gnu/libfoo.a", {"/usr/lib/x86_64-linux-gnu/libfoo.a", libDir + "libfoo.a"}},
       {"/usr/lib/x86_64-linux-gnu/libfoo.so", {"/usr/lib/x86_64-linux-gnu/libfoo.so", libDir + "libfoo.so.1.0.0"}},
-      {"/usr/lib/x86_64-linux-gnu/libfoo.so.1",
-       {"/usr/lib/x86_64-linux-gnu/libfoo.so.1", libDir + "libfoo.so.1.0.0"}},
+      {"/usr/lib/x86_64-linux-gnu/libfoo.so.1", {"/usr/lib/x86_64-linux-gnu/libfoo.so.1", libDir + "libfoo.so.1.0.0"}},
       {"/usr/lib/x86_64-linux-gnu/libfoo.so.1.0.0",
        {"/usr/lib/x86_64-linux-gnu/libfoo.so.1.0.0", libDir + "libfoo.so.1.0.0"}},
   };

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/process_runner.h"
 #include "platform/temporary_directory.h"
@@ -16,8 +16,8 @@ namespace abi_test {
 
 // Makes a scratch directory that is removed with the returned object.
 inline platform::TemporaryDirectory scratch() {
-  auto directory = platform::TemporaryDirectory::create(
-      (std::filesystem::temp_directory_path() / "surfscan-abi-XXXXXX").string());
+  auto directory =
+      platform::TemporaryDirectory::create((std::filesystem::temp_directory_path() / "surfscan-abi-XXXXXX").string());
   EXPECT_TRUE(directory.has_value());
   return std::move(*directory);
 }
@@ -67,8 +67,8 @@ inline void buildStaticArchive(const std::filesystem::path& path, const std::str
 inline void buildUnreadableObject(const std::filesystem::path& path) {
   buildSharedObject(path.string() + ".whole", "int f(void) { return 1; }\n");
   writeFile(path.string() + ".empty", "");
-  runTool({"objcopy", "--update-section", ".dynstr=" + path.string() + ".empty", path.string() + ".whole",
-           path.string()});
+  runTool(
+      {"objcopy", "--update-section", ".dynstr=" + path.string() + ".empty", path.string() + ".whole", path.string()});
   std::filesystem::remove(path.string() + ".whole");
   std::filesystem::remove(path.string() + ".empty");
 }

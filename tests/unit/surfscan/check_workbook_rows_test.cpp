@@ -89,8 +89,9 @@ TEST(CheckWorkbookAbiRow, DebugInfoHeadingsCountInTheSameNumbers) {
   EXPECT_EQ(numbers.changedFunctions, 2 + 1);
   EXPECT_EQ(numbers.changedVariables, 1 + 4);
   EXPECT_EQ(numbers.otherChanges, 2);
-  EXPECT_EQ(symbolNumbersText(numbers),
-            "新增函数符号:2个;删除函数符号:5个;新增变量符号:3个;删除变量符号:1个;变动函数:3个;变动变量:5个;其他变动:2个;");
+  EXPECT_EQ(
+      symbolNumbersText(numbers),
+      "新增函数符号:2个;删除函数符号:5个;新增变量符号:3个;删除变量符号:1个;变动函数:3个;变动变量:5个;其他变动:2个;");
 }
 
 TEST(CheckWorkbookAbiRow, AnyListedChangeIsAChange) {
@@ -99,9 +100,12 @@ TEST(CheckWorkbookAbiRow, AnyListedChangeIsAChange) {
     bool change;
     const char* text;
   } cases[] = {
-      {kDebugInfoReport, true, "新增函数符号:1个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;变动函数:2个;变动变量:0个;"},
-      {"1 Changed variable:\n", true, "新增函数符号:0个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;变动函数:0个;变动变量:1个;"},
-      {"ELF SONAME changed\n", true, "新增函数符号:0个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;其他变动:1个;"},
+      {kDebugInfoReport, true,
+       "新增函数符号:1个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;变动函数:2个;变动变量:0个;"},
+      {"1 Changed variable:\n", true,
+       "新增函数符号:0个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;变动函数:0个;变动变量:1个;"},
+      {"ELF SONAME changed\n", true,
+       "新增函数符号:0个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;其他变动:1个;"},
       {"[Changed_binary] a --- b\nthere is no changes.\n\n", false, ""},
       {"Functions changes summary: 0 Removed, 0 Changed, 0 Added function\n", false, ""},
   };
