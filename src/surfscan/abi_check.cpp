@@ -38,9 +38,17 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
     return Verdict::Failed;
   }
-  const Verdict compared = compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
-  Log("ABI Check Success: " + label, kLogOk);
-  return compared;
+  const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
+  for (const FailedComparison& failure : compared.failures) {
+    const std::string line = "ABI Compare Fail: " + label + ": " + failure.key + " (abidiff: " + failure.reason + ")";
+    Log(line, kLogWarning);
+    writeString(sourceFail, line + "\n");
+  }
+  // A check with a failed comparison is no success, whatever else it found.
+  if (compared.verdict == Verdict::Passed) {
+    Log("ABI Check Success: " + label, kLogOk);
+  }
+  return compared.verdict;
 }
 
 Outcome<Verdict> abicheck_file_main(const std::string& changeListPath) {

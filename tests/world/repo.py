@@ -66,22 +66,30 @@ def _parseControl(path):
 def _libfooLayout(ma, upstream):
     real = "libfoo.so.%s.0" % upstream
     lib = "usr/lib/%s/" % ma
+    # 1.0 predates the merged-/usr layout, as Debian 12's zlib does: its
+    # library lives in /lib and the -dev link points there by an absolute path.
+    runtime = "lib/%s/" % ma if upstream == "1.0" else lib
+    devlink = "/" + runtime + real if upstream == "1.0" else "libfoo.so.1"
     return {
-        "libfoo1": [(lib + real, ("file", real)),
-                    (lib + "libfoo.so.1", ("link", real))],
+        "libfoo1": [(runtime + real, ("file", real)),
+                    (runtime + "libfoo.so.1", ("link", real))],
         "libfoo-dev": [("usr/include/foo/foo.h", ("source", "include/foo/foo.h")),
                        ("usr/include/foo/types.h", ("source", "include/foo/types.h")),
-                       (lib + "libfoo.so", ("link", "libfoo.so.1"))],
+                       (lib + "libfoo.so", ("link", devlink)),
+                       (lib + "libfoo.a", ("file", "libfoo.a"))],
         "foo-common": [("usr/share/foo/foo.conf", ("source", "doc/foo.conf"))],
         "libfoo-doc": [("usr/share/doc/libfoo-doc/manual.txt", ("source", "doc/manual.txt"))],
     }
 
 
 def _libfooBuild(tree, out, ma, upstream):
-    _run(["gcc", "-shared", "-fPIC", "-O2", "-Wl,-soname,libfoo.so.1",
-          "-I", os.path.join(tree, "include"), "-I", os.path.join(tree, "src"),
-          os.path.join(tree, "src", "foo.c"),
-          "-o", os.path.join(out, "libfoo.so.%s.0" % upstream)])
+    includes = ["-I", os.path.join(tree, "include"), "-I", os.path.join(tree, "src")]
+    _run(["gcc", "-shared", "-fPIC", "-O2", "-Wl,-soname,libfoo.so.1"] + includes +
+         [os.path.join(tree, "src", "foo.c"), "-o", os.path.join(out, "libfoo.so.%s.0" % upstream)])
+    # abidiff aborts on a static archive (SIGABRT), as on Debian's libz.a.
+    _run(["gcc", "-c", "-O2"] + includes +
+         [os.path.join(tree, "src", "foo.c"), "-o", os.path.join(out, "foo.o")])
+    _run(["ar", "rcD", os.path.join(out, "libfoo.a"), os.path.join(out, "foo.o")])
 
 
 def _barLayout(ma, upstream):
@@ -91,12 +99,21 @@ def _barLayout(ma, upstream):
         "libbar-dev": [("usr/include/bar.h", ("source", "bar.h")),
                        (lib + "libbar.so", ("link", "libbar.so.2"))],
         "bar-utils": [("usr/bin/bar-tool", ("file", "bar-tool"))],
+        "bar-plugins": [(lib + "bar/plugins/broken.so", ("file", "broken.so"))],
     }
 
 
 def _barBuild(tree, out, ma, upstream):
     _run(["gcc", "-shared", "-fPIC", "-g", "-O0", "-Wl,-soname,libbar.so.2",
           os.path.join(tree, "bar.c"), "-o", os.path.join(out, "libbar.so.2")])
+    # An emptied dynamic string table: nm -D still accepts the object, abidiff
+    # cannot read its symbols and exits with its error bit (status 1).
+    empty = os.path.join(out, "empty")
+    open(empty, "w").close()
+    _run(["gcc", "-shared", "-fPIC", "-O2", os.path.join(tree, "bar.c"),
+          "-o", os.path.join(out, "plugin.so")])
+    _run(["objcopy", "--update-section", ".dynstr=" + empty,
+          os.path.join(out, "plugin.so"), os.path.join(out, "broken.so")])
     _run(["gcc", "-O2", os.path.join(tree, "tools", "bar-tool.c"),
           "-o", os.path.join(out, "bar-tool")])
 

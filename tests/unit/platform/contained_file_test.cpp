@@ -86,5 +86,20 @@ TEST_F(ContainedFile, ReadsOnlyBoundedRegularFiles) {
   EXPECT_EQ(readRegularFile(m_root + "/big", 2048).value_or("").size(), 2048u);
 }
 
+TEST_F(ContainedFile, ReadsTheStartOfRegularFilesOnly) {
+  const std::string fifo = m_root + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(m_root + "/big") << std::string(2048, 'x');
+  std::ofstream(m_root + "/empty");
+
+  EXPECT_EQ(readRegularFileStart(m_root + "/big", 4).value_or(""), "xxxx");
+  EXPECT_EQ(readRegularFileStart(m_root + "/usr/lib/x86_64-linux-gnu/libz.so.1.3", 8).value_or("?"), "ELF");
+  EXPECT_EQ(readRegularFileStart(m_root + "/empty", 8).value_or("?"), "");
+  EXPECT_FALSE(readRegularFileStart(fifo, 8));  // refused at once, not waiting for a writer
+  EXPECT_FALSE(readRegularFileStart("/dev/zero", 8));
+  EXPECT_FALSE(readRegularFileStart(m_root + "/usr", 8));
+  EXPECT_FALSE(readRegularFileStart(m_root + "/absent", 8));
+}
+
 }  // namespace
 }  // namespace platform
