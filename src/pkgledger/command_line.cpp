@@ -4,10 +4,13 @@
 
 #include "pkgledger/report.h"
 #include "pkgledger/source_record.h"
-#include "platform/file_util.h"
+#include "platform/contained_file.h"
 #include "platform/text.h"
 
 namespace {
+
+// Far beyond any real list of packages, far below what memory holds.
+constexpr std::size_t kListFileLimit = 256 * 1024 * 1024;
 
 void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(parser).c_str(), stderr); }
 
@@ -31,7 +34,7 @@ std::vector<std::string> splitListLines(std::string_view content) {
 }
 
 platform::Result<std::vector<std::string>> readListFile(const std::string& path) {
-  auto content = platform::readWholeFile(path);
+  auto content = platform::readRegularFile(path, kListFileLimit);
   if (!content) {
     return tl::unexpected(content.error());
   }

@@ -18,8 +18,9 @@ std::string usageText(const platform::OptionParser& parser);
 // lines stay, so empty content yields exactly one empty line.
 std::vector<std::string> splitListLines(std::string_view content);
 
-// Reads the list file at path and returns its lines; the error names the file
-// and the system's reason.
+// Reads the list file at path, a regular file of at most 256 MiB, and returns
+// its lines. Anything else (a FIFO, a device, a directory, a larger file) is
+// refused without blocking; the error names the file and the reason.
 platform::Result<std::vector<std::string>> readListFile(const std::string& path);
 
 // Runs pkgledger on the arguments that follow the program name: reads the

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "platform/file_util.h"
 #include "surfscan/abi_change_list.h"
 #include "surfscan/abi_compare.h"
 #include "surfscan/abi_unpack.h"
+#include "surfscan/change_list_file.h"
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/package_tool.h"
@@ -52,7 +52,7 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
 }
 
 Outcome<Verdict> abicheck_file_main(const std::string& changeListPath) {
-  const platform::Result<std::string> content = platform::readWholeFile(changeListPath);
+  const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
     std::cout << changeListPath << "  read Error." << std::endl;

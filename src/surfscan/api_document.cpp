@@ -118,7 +118,9 @@ platform::Result<void> writeJson(const std::vector<std::string>& lines, const st
   if (lines.empty()) {
     return {};
   }
-  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0755));
+  // O_NOFOLLOW: a link that a package ships in the document's place must not
+  // lead the write out of its tree.
+  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0755));
   if (!fd) {
     return platform::fail("open " + path + ": " + systemReason(errno));
   }

@@ -58,6 +58,15 @@ class ScratchTestCase(unittest.TestCase):
                               input=input, capture_output=True,
                               stdin=None if input is not None else subprocess.DEVNULL)
 
+    def path(self, *parts):
+        """Returns the path of parts inside the scratch directory."""
+        return os.path.join(self.scratch, *parts)
+
+    def read(self, *parts):
+        """Returns the UTF-8 text of the file at parts inside the scratch directory."""
+        with open(self.path(*parts), encoding="utf-8") as f:
+            return f.read()
+
     def apt_env(self):
         """Returns this test's AptEnvironment over the world, made on first use."""
         if self._apt is None:

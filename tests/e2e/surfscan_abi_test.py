@@ -262,14 +262,14 @@ class AbiCheckTest(ScratchTestCase):
                     "Upgrade libfoo1\t1.0-1 -> 1.1-1\n"        # a tab is no separator
                     "Remove libfoo-dev 1.0-1 -> 1.1-1\n"
                     "Upgrade libfoo-doc 1.0-1 -> 1.1-1\n"
-                    "Upgrade libfoo-doc 1.0-1 -> 1.1-1\r\n")   # the carriage return stays in the version
+                    "Upgrade libfoo-doc 1.0-1 -> 1.1-1\r\n")   # a CRLF line end reads as any other
         proc = self.runBytes([self.surfscan, "-mode", "abi", "-filename", "changes.txt", "-xlsx", "http://h/r"],
                              env=self.env)
-        self.assertEqual(proc.returncode, 1, proc.stdout + proc.stderr)
+        self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
         self.assertEqual(proc.stdout.decode(),
                          "[Ok]  ABI Check Success: bar-utils 1:2.0 --> 1:2.1\n"
                          "[Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n"
-                         "[Warning]  ABI DownloadDeb Fail: libfoo-doc 1.0-1 --> 1.1-1\r\n")
+                         "[Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n")
         self.assertEqual(sorted(os.listdir(os.path.join(self.scratch, "report", "abi"))),
                          ["bar-utils", "libfoo-doc"])
         book = openpyxl.load_workbook(os.path.join(self.scratch, WORKBOOK))

@@ -126,6 +126,27 @@ def _bazBuild(tree, out, ma, upstream):
     _run(["gcc", "-O2", os.path.join(tree, "baz.c"), "-o", os.path.join(out, "baz")])
 
 
+def _hostileLayout(ma, upstream):
+    return {}
+
+
+def _hostileBuild(tree, out, ma, upstream):
+    pass
+
+
+def _hostileTree(tree, outdir):
+    """Adds what git cannot hold, or must point at this machine: a FIFO named
+    COPYING, COPYRIGHT linked to /dev/zero and doc/copyright linked to a host
+    file (written here) whose licence must never reach an inventory."""
+    host = os.path.join(outdir, "host-licence")
+    with open(host, "w") as f:
+        f.write("License: Host-Secret\n")
+    os.mkfifo(os.path.join(tree, "COPYING"))
+    os.symlink("/dev/zero", os.path.join(tree, "COPYRIGHT"))
+    os.makedirs(os.path.join(tree, "doc"))
+    os.symlink(host, os.path.join(tree, "doc", "copyright"))
+
+
 # Source package versions of the world. "licenses" is the set of licence
 # names that the copyright files of the unpacked source yield; "binnmus"
 # are binary-only rebuilds published with a "+bN" version.
@@ -145,6 +166,12 @@ SOURCES = [
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
+    {"name": "hostile", "version": "1.0", "dir": "hostile/1.0", "format": "3.0 (native)",
+     "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
+     "licenses": ["Hostile-Own"]},
+    {"name": "hostile", "version": "1.1", "dir": "hostile/1.1", "format": "3.0 (native)",
+     "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
+     "licenses": ["Hostile-Own"]},
 ]
 
 
@@ -161,8 +188,9 @@ def _makeOrigTarball(tree, path, topdir):
         tar.add(tree, arcname=topdir, filter=upstreamOnly)
 
 
-def _buildSource(src, staging, pooldir):
-    """Runs dpkg-source -b on a copy of the tree; returns the files it made."""
+def _buildSource(src, staging, pooldir, outdir):
+    """Runs dpkg-source -b on a copy of the tree, completed by the source's
+    "prepare" step if it has one; returns the files it made."""
     name, version = src["name"], src["version"]
     upstream = _upstream(version)
     workdir = os.path.join(staging, "src", "%s_%s" % (name, _stripEpoch(version)))
@@ -170,6 +198,8 @@ def _buildSource(src, staging, pooldir):
     topdir = "%s-%s" % (name, upstream)
     tree = os.path.join(workdir, topdir)
     shutil.copytree(os.path.join(PACKAGES, src["dir"]), tree, symlinks=True)
+    if "prepare" in src:
+        src["prepare"](tree, outdir)
     if src["format"] == "3.0 (quilt)":
         _makeOrigTarball(tree, os.path.join(workdir, "%s_%s.orig.tar.gz" % (name, upstream)),
                          topdir)
@@ -297,7 +327,7 @@ def build(outdir):
             upstream = _upstream(version)
             pooldir = os.path.join(repo, "pool", COMPONENT, name)
             os.makedirs(pooldir, exist_ok=True)
-            tree, made = _buildSource(src, staging, pooldir)
+            tree, made = _buildSource(src, staging, pooldir, outdir)
             stanzas = _parseControl(os.path.join(tree, "debian", "control"))
             srcstanza, binstanzas = stanzas[0], stanzas[1:]
             objdir = os.path.join(staging, "obj", "%s_%s" % (name, _stripEpoch(version)))
