@@ -263,14 +263,17 @@ std::optional<Licence> mapLicence(std::string_view word, const SpdxLicenseList& 
   if (auto id = versionedLicence(base, orLater, list)) {
     return Licence{*id, false};
   }
-  if (auto id = list.license(base)) {
-    // "GPL-2.0-only+" names no licence.
-    if (orLater && (id->ends_with("-only") || id->ends_with("-or-later"))) {
-      return std::nullopt;
-    }
-    return Licence{orLater ? *id + "+" : *id, false};
+  // A deprecated identifier is still one of the list's, and the only one for
+  // names such as BSD-2-Clause-NetBSD.
+  auto id = list.license(base);
+  if (!id) {
+    id = list.deprecatedLicense(base);
   }
-  return std::nullopt;
+  // "GPL-2.0-only+" names no licence.
+  if (!id || (orLater && (id->ends_with("-only") || id->ends_with("-or-later")))) {
+    return std::nullopt;
+  }
+  return Licence{orLater ? *id + "+" : *id, false};
 }
 
 std::optional<std::string> mapException(const std::vector<std::string>& words, const std::string& licence,
@@ -284,7 +287,12 @@ std::optional<std::string> mapException(const std::vector<std::string>& words, c
     return std::nullopt;
   }
   const std::string stem = platform::join(std::vector<std::string>(words.begin(), words.end() - 1), "-");
-  for (const std::string& candidate : {stem, stem + "-exception"}) {
+  std::vector<std::string> candidates{stem, stem + "-exception"};
+  // "Bison-2.2 exception" is the Bison exception of version 2.2.
+  if (const std::size_t dash = stem.rfind('-'); dash != std::string::npos && isVersion(stem.substr(dash + 1))) {
+    candidates.push_back(stem.substr(0, dash) + "-exception" + stem.substr(dash));
+  }
+  for (const std::string& candidate : candidates) {
     if (auto id = list.exception(candidate)) {
       return id;
     }

@@ -19,8 +19,9 @@ struct MappedLicense {
 
 // Maps a DEP-5 licence name ("GPL-2+", "LGPL-2.1+ or Artistic", "GPL-2+ with
 // Font exception", "Expat") to an SPDX licence expression whose identifiers
-// are on the list: a "+" form becomes -or-later (or the "+" operator where the
-// list has no -or-later identifier), a case variant the list's spelling,
+// are on the list (a deprecated one only where no current one fits): a "+"
+// form becomes -or-later (or the "+" operator where the list has no -or-later
+// identifier), a case variant the list's spelling,
 // "with X exception" WITH and the listed exception, "or"/"and" OR/AND with
 // DEP-5's comma grouping, and DEP-5's aliases their SPDX identifiers. A licence
 // that cannot be mapped becomes a LicenseRef- of refs, a name that does not

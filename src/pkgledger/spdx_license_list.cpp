@@ -48,10 +48,15 @@ platform::Result<std::vector<std::string>> readIdentifiers(const std::string& pa
 
 }  // namespace
 
-SpdxLicenseList::SpdxLicenseList(const std::vector<std::string>& licenses, const std::vector<std::string>& exceptions)
-    : m_licenses(byLowerCase(licenses)), m_exceptions(byLowerCase(exceptions)) {}
+SpdxLicenseList::SpdxLicenseList(const std::vector<std::string>& licenses, const std::vector<std::string>& exceptions,
+                                 const std::vector<std::string>& deprecated)
+    : m_licenses(byLowerCase(licenses)), m_exceptions(byLowerCase(exceptions)), m_deprecated(byLowerCase(deprecated)) {}
 
 std::optional<std::string> SpdxLicenseList::license(std::string_view id) const { return lookUp(m_licenses, id); }
+
+std::optional<std::string> SpdxLicenseList::deprecatedLicense(std::string_view id) const {
+  return lookUp(m_deprecated, id);
+}
 
 std::optional<std::string> SpdxLicenseList::exception(std::string_view id) const { return lookUp(m_exceptions, id); }
 
@@ -65,7 +70,8 @@ std::vector<std::string> SpdxLicenseList::exceptionsStartingWith(std::string_vie
 }
 
 platform::Result<SpdxLicenseList> loadSpdxLicenseList(const std::string& licensesPath,
-                                                      const std::string& exceptionsPath) {
+                                                      const std::string& exceptionsPath,
+                                                      const std::string& deprecatedPath) {
   auto licenses = readIdentifiers(licensesPath, "node-spdx-license-ids");
   if (!licenses) {
     return tl::unexpected(licenses.error());
@@ -74,5 +80,9 @@ platform::Result<SpdxLicenseList> loadSpdxLicenseList(const std::string& license
   if (!exceptions) {
     return tl::unexpected(exceptions.error());
   }
-  return SpdxLicenseList(*licenses, *exceptions);
+  auto deprecated = readIdentifiers(deprecatedPath, "node-spdx-license-ids");
+  if (!deprecated) {
+    return tl::unexpected(deprecated.error());
+  }
+  return SpdxLicenseList(*licenses, *exceptions, *deprecated);
 }

@@ -10,6 +10,7 @@ import urllib.parse
 import jsonschema
 
 SPDX_LICENSE_IDS = "/usr/share/nodejs/spdx-license-ids/index.json"
+SPDX_DEPRECATED_IDS = "/usr/share/nodejs/spdx-license-ids/deprecated.json"
 SPDX_EXCEPTION_IDS = "/usr/share/nodejs/spdx-exceptions/index.json"
 
 ID_STRING = r"[A-Za-z0-9.\-]+"
@@ -23,8 +24,12 @@ PURPOSES = {"APPLICATION", "FRAMEWORK", "LIBRARY", "CONTAINER", "OPERATING-SYSTE
 
 
 def spdxLists():
-    with open(SPDX_LICENSE_IDS) as f:
-        licenses = set(json.load(f))
+    """Returns the licence ids (current and deprecated, both valid) and the
+    exception ids of the SPDX list as Debian installs it."""
+    licenses = set()
+    for path in (SPDX_LICENSE_IDS, SPDX_DEPRECATED_IDS):
+        with open(path) as f:
+            licenses.update(json.load(f))
     with open(SPDX_EXCEPTION_IDS) as f:
         exceptions = set(json.load(f))
     return licenses, exceptions

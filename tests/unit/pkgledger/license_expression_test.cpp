@@ -75,6 +75,9 @@ TEST_F(MapLicenseName, MapsEachDep5FormToAListedExpression) {
       {"GPL-3+ with Autoconf exception", "GPL-3.0-or-later WITH Autoconf-exception-3.0"},
       {"GPL-2+ with Autoconf exception", "GPL-2.0-or-later WITH Autoconf-exception-2.0"},
       {"GPL-3+ with GCC-exception-3.1", "GPL-3.0-or-later WITH GCC-exception-3.1"},
+      {"GPL-3+ with Bison-2.2 exception", "GPL-3.0-or-later WITH Bison-exception-2.2"},
+      // An identifier only the deprecated part of the list holds.
+      {"BSD-2-clause-NetBSD", "BSD-2-Clause-NetBSD"},
       {"GPL-2+ WITH Font exception or MIT", "GPL-2.0-or-later WITH Font-exception-2.0 OR MIT"},
       // Blanks and a CRLF file's carriage return around the name.
       {"  GPL-2+\r", "GPL-2.0-or-later"},

@@ -30,27 +30,32 @@ protected:
 TEST_F(SbomFiles, LicenseListErrorsNameTheFileAndItsPackage) {
   const std::string licenses = write("licenses.json", R"(["MIT", "GPL-2.0-only"])");
   const std::string exceptions = write("exceptions.json", R"(["Font-exception-2.0"])");
-  const auto list = loadSpdxLicenseList(licenses, exceptions);
+  const std::string deprecated = write("deprecated.json", R"(["GPL-2.0"])");
+  const auto list = loadSpdxLicenseList(licenses, exceptions, deprecated);
   ASSERT_TRUE(list) << list.error().message;
   EXPECT_EQ(list->license("mit"), "MIT");
   EXPECT_EQ(list->exception("FONT-exception-2.0"), "Font-exception-2.0");
   EXPECT_FALSE(list->license("GPL-2.0"));
+  EXPECT_EQ(list->deprecatedLicense("gpl-2.0"), "GPL-2.0");
 
+  const std::string missing = m_directory->path() + "/missing.json";
   const struct {
     std::string licenses;
     std::string exceptions;
+    std::string deprecated;
     std::string expected;
   } cases[] = {
-      {m_directory->path() + "/missing.json", exceptions, "missing.json"},
-      {licenses, m_directory->path() + "/missing.json", "node-spdx-exceptions"},
-      {write("object.json", R"({"MIT": 1})"), exceptions, "not a JSON array"},
-      {write("numbers.json", "[1, 2]"), exceptions, "not a JSON array"},
-      {write("empty.json", "[]"), exceptions, "not a JSON array"},
-      {write("truncated.json", R"(["MIT")"), exceptions, "node-spdx-license-ids"},
-      {m_directory->path(), exceptions, "node-spdx-license-ids"},
+      {missing, exceptions, deprecated, "missing.json"},
+      {licenses, missing, deprecated, "node-spdx-exceptions"},
+      {licenses, exceptions, missing, "node-spdx-license-ids"},
+      {write("object.json", R"({"MIT": 1})"), exceptions, deprecated, "not a JSON array"},
+      {write("numbers.json", "[1, 2]"), exceptions, deprecated, "not a JSON array"},
+      {write("empty.json", "[]"), exceptions, deprecated, "not a JSON array"},
+      {write("truncated.json", R"(["MIT")"), exceptions, deprecated, "node-spdx-license-ids"},
+      {m_directory->path(), exceptions, deprecated, "node-spdx-license-ids"},
   };
   for (const auto& c : cases) {
-    const auto failed = loadSpdxLicenseList(c.licenses, c.exceptions);
+    const auto failed = loadSpdxLicenseList(c.licenses, c.exceptions, c.deprecated);
     ASSERT_FALSE(failed) << c.licenses;
     EXPECT_NE(failed.error().message.find(c.expected), std::string::npos) << failed.error().message;
   }
