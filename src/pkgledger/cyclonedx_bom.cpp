@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/json_encoder.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ std::vector<LicenseEntry> licenseEntries(const SbomPackage& package) {
     const std::string& expression = license.mapped.expression;
     LicenseEntry entry = isSingleIdentifier(expression) ? LicenseEntry{"id", expression}
                          : license.mapped.complete      ? LicenseEntry{"name", expression}
-                                                        : LicenseEntry{"name", platform::trimBlanks(license.name)};
+                                                        : LicenseEntry{"name", license.name};
     const auto same = [&entry](const LicenseEntry& seen) { return seen.value == entry.value; };
     if (std::find_if(entries.begin(), entries.end(), same) == entries.end()) {
       entries.push_back(std::move(entry));

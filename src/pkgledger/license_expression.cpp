@@ -36,7 +36,6 @@ constexpr FamilyAlias kFamilyAliases[] = {{"zope", "ZPL"}, {"boost", "BSL"}};
 // goes with GPL-3, GCC-exception-2.0 with GPL-2.
 constexpr std::string_view kVersionedByLicense[] = {"autoconf", "gcc"};
 
-// Copyright files of CRLF origin leave a carriage return behind a name.
 constexpr std::string_view kBlanks = " \t\r\n";
 
 enum class TokenKind { Word, And, Or, With, Comma };
@@ -358,12 +357,19 @@ MappedLicense joinParts(const std::vector<MappedLicense>& parts, const std::vect
 
 }  // namespace
 
-std::optional<MappedLicense> mapLicenseName(std::string_view name, const SpdxLicenseList& list, LicenseRefs& refs) {
+std::string_view licenseNameText(std::string_view name) {
   const std::size_t first = name.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) {
+    return {};
+  }
+  return name.substr(first, name.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::optional<MappedLicense> mapLicenseName(std::string_view name, const SpdxLicenseList& list, LicenseRefs& refs) {
+  const std::string_view text = licenseNameText(name);
+  if (text.empty()) {
     return std::nullopt;
   }
-  const std::string_view text = name.substr(first, name.find_last_not_of(kBlanks) - first + 1);
   const auto parsed = Parser(tokenize(text)).parse();
   if (!parsed) {
     return MappedLicense{refs.idFor(text), false, false};

@@ -17,6 +17,11 @@ struct MappedLicense {
   bool compound = false;
 };
 
+// Returns the name without the blanks, tabs and line ends around it (a CRLF
+// copyright file leaves a carriage return behind each name): the text that
+// mapLicenseName reads and a LicenseRef- keeps.
+std::string_view licenseNameText(std::string_view name);
+
 // Maps a DEP-5 licence name ("GPL-2+", "LGPL-2.1+ or Artistic", "GPL-2+ with
 // Font exception", "Expat") to an SPDX licence expression whose identifiers
 // are on the list (a deprecated one only where no current one fits): a "+"

@@ -13,7 +13,7 @@ std::vector<NamedLicense> mapLicenses(const std::vector<std::string>& names, con
   std::vector<NamedLicense> licenses;
   for (const std::string& name : names) {
     if (auto mapped = mapLicenseName(name, list, refs)) {
-      licenses.push_back({name, std::move(*mapped)});
+      licenses.push_back({std::string(licenseNameText(name)), std::move(*mapped)});
     }
   }
   return licenses;

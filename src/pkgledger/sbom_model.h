@@ -17,7 +17,8 @@ enum class SbomPackageKind {
   DependencySource,  // a source package that a record depends on but the list does not name
 };
 
-// One licence name of the copyright files with its SPDX expression.
+// One licence name of the copyright files (without the blanks around it)
+// with its SPDX expression.
 struct NamedLicense {
   std::string name;
   MappedLicense mapped;

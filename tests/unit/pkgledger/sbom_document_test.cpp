@@ -28,7 +28,7 @@ std::vector<sourceInfo> sampleRecords() {
   libfoo.Maintainer = "Foo Team <foo@example.org>";
   libfoo.Homepage = "https://example.org/libfoo";
   libfoo.DependsSource = {"libfoo", "bar", "baz"};
-  libfoo.Licenses = {"GPL-2+", "Expat", "public-domain", "GPL-2.0+", "", "GPL-2 or Artistic"};
+  libfoo.Licenses = {"GPL-2+", "Expat", "public-domain\r", "GPL-2.0+", "", "GPL-2 or Artistic"};
 
   sourceInfo baz;
   baz.SourceName = "baz";
