@@ -80,8 +80,8 @@ void writeSupplier(platform::JsonWriter& json, const SbomPackage& package) {
   json.endObject();
 }
 
-void writeComponent(platform::JsonWriter& json, const SbomModel& model, std::size_t index) {
-  const SbomPackage& package = model.packages[index];
+// Writes one component; ancestor is the source a binary was built from.
+void writeComponent(platform::JsonWriter& json, const SbomPackage& package, const SbomPackage* ancestor) {
   json.beginObject();
   json.key("bom-ref");
   json.string(package.id);
@@ -108,12 +108,8 @@ void writeComponent(platform::JsonWriter& json, const SbomModel& model, std::siz
     json.endObject();
     json.endArray();
   }
-  for (const SbomRelationship& relationship : model.relationships) {
-    if (relationship.relation != SbomRelation::GeneratedFrom || relationship.from != index) {
-      continue;
-    }
+  if (ancestor != nullptr) {
     // CycloneDX has no "built from"; a pedigree's ancestor is what a component derives from.
-    const SbomPackage& source = model.packages[relationship.to];
     json.key("pedigree");
     json.beginObject();
     json.key("ancestors");
@@ -122,13 +118,13 @@ void writeComponent(platform::JsonWriter& json, const SbomModel& model, std::siz
     json.key("type");
     json.string("library");
     json.key("name");
-    json.string(source.name);
-    if (!source.version.empty()) {
+    json.string(ancestor->name);
+    if (!ancestor->version.empty()) {
       json.key("version");
-      json.string(source.version);
+      json.string(ancestor->version);
     }
     json.key("purl");
-    json.string(source.purl);
+    json.string(ancestor->purl);
     json.endObject();
     json.endArray();
     json.endObject();
@@ -169,10 +165,20 @@ std::string encodeCycloneDx(const SbomModel& model, const std::string& timestamp
   json.endObject();
   json.endObject();
 
+  std::vector<const SbomPackage*> ancestors(model.packages.size(), nullptr);
+  std::vector<std::vector<std::string>> dependencies(model.packages.size());
+  for (const SbomRelationship& relationship : model.relationships) {
+    if (relationship.relation == SbomRelation::GeneratedFrom) {
+      ancestors[relationship.from] = &model.packages[relationship.to];
+    } else {
+      dependencies[relationship.from].push_back(model.packages[relationship.to].id);
+    }
+  }
+
   json.key("components");
   json.beginArray();
   for (std::size_t i = 0; i < model.packages.size(); ++i) {
-    writeComponent(json, model, i);
+    writeComponent(json, model.packages[i], ancestors[i]);
   }
   json.endArray();
 
@@ -181,17 +187,11 @@ std::string encodeCycloneDx(const SbomModel& model, const std::string& timestamp
   json.key("dependencies");
   json.beginArray();
   for (const std::size_t source : model.described) {
-    std::vector<std::string> targets;
-    for (const SbomRelationship& relationship : model.relationships) {
-      if (relationship.relation == SbomRelation::DependsOn && relationship.from == source) {
-        targets.push_back(model.packages[relationship.to].id);
-      }
-    }
     json.beginObject();
     json.key("ref");
     json.string(model.packages[source].id);
     json.key("dependsOn");
-    json.stringArray(targets, false);
+    json.stringArray(dependencies[source], false);
     json.endObject();
   }
   json.endArray();

@@ -1,6 +1,7 @@
 #include "pkgledger/sbom_model.h"
 
 #include <algorithm>
+#include <map>
 
 #include "pkgledger/package_url.h"
 #include "pkgledger/spdx_id.h"
@@ -102,16 +103,22 @@ private:
     package.architecture = architecture;
     package.purl = debianPackageUrl(m_vendor, name, version, architecture);
     m_model.packages.push_back(std::move(package));
-    return m_model.packages.size() - 1;
+    const std::size_t index = m_model.packages.size() - 1;
+    if (kind != SbomPackageKind::Binary) {
+      m_sourcesByName[name].push_back(index);
+    }
+    return index;
   }
 
   // Finds a source package by name, and by version when one is given.
   std::optional<std::size_t> findSource(const std::string& name, const std::string* version) const {
-    for (std::size_t i = 0; i < m_model.packages.size(); ++i) {
-      const SbomPackage& package = m_model.packages[i];
-      if (package.kind != SbomPackageKind::Binary && package.name == name &&
-          (version == nullptr || package.version == *version)) {
-        return i;
+    const auto named = m_sourcesByName.find(name);
+    if (named == m_sourcesByName.end()) {
+      return std::nullopt;
+    }
+    for (const std::size_t index : named->second) {
+      if (version == nullptr || m_model.packages[index].version == *version) {
+        return index;
       }
     }
     return std::nullopt;
@@ -122,6 +129,7 @@ private:
   SbomModel m_model;
   UniqueIds m_ids;
   std::vector<std::pair<std::size_t, const sourceInfo*>> m_sources;
+  std::map<std::string, std::vector<std::size_t>> m_sourcesByName;  // in the order added
 };
 
 }  // namespace
