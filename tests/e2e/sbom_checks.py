@@ -1,6 +1,6 @@
 """Independent checks of the SBOM forms: the CycloneDX schema validator
-(python3-jsonschema on the official schema files) and the SPDX 2.3 rules
-that a document must keep, written from the SPDX 2.3 specification."""
+(python3-jsonschema on the official schema files) and the rules that SPDX
+2.3 sets for a document, which no installable validator checks."""
 
 import json
 import os
