@@ -11,3 +11,7 @@
 // qualifier allowed) never reaches the tool and fails like an unknown one;
 // every failure is logged with the name.
 platform::Result<std::string> aptShow(std::string_view name, bool source);
+
+// Returns everything that apt-cache prints for the first word of name, every
+// stanza of every version, with aptShow's checks and logging.
+platform::Result<std::string> aptShowOutput(std::string_view name, bool source);

@@ -10,7 +10,8 @@
 // Declares the options -filename, -h and -output on a parser.
 void declareOptions(platform::OptionParser& parser);
 
-// Returns the usage text: the fixed head and the parser's option listing.
+// Returns the usage text: the fixed head, the parser's option listing and the
+// environment variables the SBOM forms read.
 std::string usageText(const platform::OptionParser& parser);
 
 // Splits list content into lines: trailing line feeds are dropped, then the
@@ -25,6 +26,6 @@ platform::Result<std::vector<std::string>> readListFile(const std::string& path)
 
 // Runs pkgledger on the arguments that follow the program name: reads the
 // list, gathers one record per line and writes the report. Returns the exit
-// status: 0 done or usage shown, 1 list unreadable or report not written,
-// 2 bad options.
+// status: 0 done or usage shown, 1 list unreadable, SBOM settings missing
+// (the SPDX licence list, the vendor) or report not written, 2 bad options.
 int runPkgledger(const std::vector<std::string>& args);
