@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/file_util.h"
 #include "platform/temporary_directory.h"
 
 namespace platform {
@@ -156,20 +157,15 @@ TEST(ProcessRunner, ChildInheritsOnlyItsStandardDescriptors) {
 }
 
 TEST(ProcessRunner, LeavesNoDescriptorsOrZombiesBehind) {
-  auto countFds = [] {
-    ProcessResult listing = runProcess(
-        ProcessRequest{{"ls", "/proc/" + std::to_string(getpid()) + "/fd"}, "", std::nullopt, OutputMode::StdoutOnly});
-    return std::count(listing.output.begin(), listing.output.end(), '\n');
-  };
-  // The first start can leave a transient descriptor of the runtime's own open
-  // at the first count; a leak shows as more descriptors afterwards.
-  countFds();
+  // Counted in-process: a child listing our descriptors could see the write end
+  // of its own output pipe before we close it.
+  auto countFds = [] { return listDirectory("/proc/self/fd").value_or(std::vector<std::string>{}).size(); };
   auto before = countFds();
   for (int i = 0; i < 20; ++i) {
     runShell("echo x >&2; exit 1", OutputMode::Combined, std::string("input"));
     runProcess(ProcessRequest{{"no-such-program-xyz"}, "", std::string("x"), OutputMode::Combined});
   }
-  EXPECT_LE(countFds(), before);
+  EXPECT_EQ(countFds(), before);
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // ECHILD: every child was reaped
 }
 
