@@ -107,9 +107,9 @@ Result<std::string> readRegularFile(const std::string& path, std::size_t limit) 
     return fail("stat " + path + ": " + std::strerror(errno));
   }
   if (!S_ISREG(status.st_mode)) {
-    return fail(path + ": not a regular file");
+    return refuse(path + ": not a regular file");
   }
-  const auto tooLarge = [&] { return fail(path + ": larger than " + std::to_string(limit) + " bytes"); };
+  const auto tooLarge = [&] { return refuse(path + ": larger than " + std::to_string(limit) + " bytes"); };
   if (static_cast<unsigned long long>(status.st_size) > limit) {
     return tooLarge();
   }
