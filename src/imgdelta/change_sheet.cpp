@@ -63,10 +63,17 @@ int writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch
   return block;
 }
 
-void setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
-                  const Settings& settings) {
+platform::Result<void> setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage,
+                                    const IsoImage& newImage, const Settings& settings) {
   auto oldMap = isoPkgMap(oldImage, settings);
+  if (!oldMap) {
+    return tl::unexpected(oldMap.error());
+  }
   auto newMap = isoPkgMap(newImage, settings);
-  writeChangeBlock(workbook, oldImage.arch, isoPkgDiff(oldMap, newMap), settings.withDetail);
+  if (!newMap) {
+    return tl::unexpected(newMap.error());
+  }
+  writeChangeBlock(workbook, oldImage.arch, isoPkgDiff(*oldMap, *newMap), settings.withDetail);
   std::cout << kChangeSheet << " " << oldImage.arch << " finish\n";
+  return {};
 }

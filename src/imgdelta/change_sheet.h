@@ -14,6 +14,7 @@
 int writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch, ChangeMap changes, bool withDetail);
 
 // Diffs two images of one architecture (the old image's) and writes the changes
-// into that architecture's block of the change sheet.
-void setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
-                  const Settings& settings);
+// into that architecture's block of the change sheet; an error, with nothing
+// written, when either image cannot be read.
+platform::Result<void> setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage,
+                                    const IsoImage& newImage, const Settings& settings);
