@@ -127,6 +127,9 @@ std::string readStatusFile(const std::string& image, MountSession& session,
     report("make tmpMnt failed", imageMount.error().message);
     return "";
   }
+  if (interruption.caught()) {
+    return "";
+  }
   if (auto mounted = session.mount(asOperand(image), *imageMount); !mounted) {
     report("mount iso failed", mounted.error().message);
     return "";
