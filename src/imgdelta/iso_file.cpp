@@ -23,6 +23,9 @@ platform::Result<std::string> extractIsoFile(const std::string& image, const std
   auto request = childRequest({"isoinfo", "-R", "-x", path, "-i", image});
   request.output = platform::OutputMode::StdoutOnly;
   auto result = platform::runProcess(request);
+  if (!result.started) {
+    return platform::fail(image + ": isoinfo cannot be started (" + result.startError + ")");
+  }
   // An absent file yields nothing with status 0; only an image isoinfo cannot
   // read fails, and its output is then a message or a cut-off file, not content.
   if (!result.succeeded()) {
