@@ -81,14 +81,23 @@ platform::Result<int> writeChangeBlock(platform::xlsx::Workbook& workbook, const
   return block;
 }
 
-platform::Result<void> setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage,
-                                    const IsoImage& newImage, const Settings& settings) {
+bool setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
+                  const Settings& settings) {
   auto oldMap = isoPkgMap(oldImage, settings);
+  if (!oldMap) {
+    reportUnreadableImage(oldMap.error());
+    return false;
+  }
   auto newMap = isoPkgMap(newImage, settings);
-  auto written = writeChangeBlock(workbook, oldImage.arch, isoPkgDiff(oldMap, newMap), settings.withDetail);
+  if (!newMap) {
+    reportUnreadableImage(newMap.error());
+    return false;
+  }
+  auto written = writeChangeBlock(workbook, oldImage.arch, isoPkgDiff(*oldMap, *newMap), settings.withDetail);
   if (!written) {
-    return tl::unexpected(written.error());
+    reportUnreadableSheet(written.error(), settings.xlsxName);
+    return false;
   }
   std::cout << kChangeSheet << " " << oldImage.arch << " finish\n";
-  return {};
+  return true;
 }

@@ -16,7 +16,7 @@ platform::Result<int> writeChangeBlock(platform::xlsx::Workbook& workbook, const
                                        bool withDetail);
 
 // Diffs two images of one architecture (the old image's) and writes the changes
-// into that architecture's block of the change sheet; the error names the change
-// sheet when it cannot be read (then nothing may be saved).
-platform::Result<void> setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage,
-                                    const IsoImage& newImage, const Settings& settings);
+// into that architecture's block of the change sheet. Prints why and returns
+// false, with nothing written, when either image or the change sheet cannot be
+// read (then nothing may be saved).
+bool setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage, const Settings& settings);

@@ -64,7 +64,7 @@ Result<UniqueFd> openRegularFile(const std::string& path, struct stat& status) {
     return fail("stat " + path + ": " + std::strerror(errno));
   }
   if (!S_ISREG(status.st_mode)) {
-    return fail(path + ": not a regular file");
+    return refuse(path + ": not a regular file");
   }
   return fd;
 }
@@ -119,7 +119,7 @@ Result<std::string> readRegularFile(const std::string& path, std::size_t limit) 
     return tl::unexpected(opened.error());
   }
   const UniqueFd fd = std::move(*opened);
-  const auto tooLarge = [&] { return fail(path + ": larger than " + std::to_string(limit) + " bytes"); };
+  const auto tooLarge = [&] { return refuse(path + ": larger than " + std::to_string(limit) + " bytes"); };
   if (static_cast<unsigned long long>(status.st_size) > limit) {
     return tooLarge();
   }

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 
 #include "platform/interrupt_cleanup.h"
 #include "platform/unique_fd.h"
@@ -130,6 +132,21 @@ void exchange(int inputFd, const std::string* input, int outputFd, std::string& 
   }
 }
 
+// Returns our environment without the named variables; the pointers stay valid
+// while the environment is not changed.
+std::vector<char*> environmentWithout(const std::vector<std::string>& names) {
+  std::vector<char*> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      result.push_back(*entry);
+    }
+  }
+  result.push_back(nullptr);
+  return result;
+}
+
 }  // namespace
 
 std::string ProcessResult::failureText() const {
@@ -215,8 +232,14 @@ ProcessResult runProcess(const ProcessRequest& request) {
   }
   argv.push_back(nullptr);
 
+  std::vector<char*> environment;
+  if (!request.unsetEnvironment.empty()) {
+    environment = environmentWithout(request.unsetEnvironment);
+  }
+
   pid_t pid = -1;
-  int error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+  int error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(),
+                             environment.empty() ? environ : environment.data());
   // Our copies of the child's ends must go at once, or the child's exit
   // would never show as end of file.
   inputRead.reset();

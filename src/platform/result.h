@@ -1,7 +1,7 @@
 #pragma once
 
-#include <tl/expected.hpp>
 #include <string>
+#include <tl/expected.hpp>
 
 namespace platform {
 
@@ -9,6 +9,9 @@ namespace platform {
 // and the system's reason (e.g. "open report.json: Permission denied").
 struct Error {
   std::string message;
+  // Set when the input was refused as unsafe to read (not a regular file, beyond a
+  // size or expansion limit) rather than found damaged, so callers can tell the two apart.
+  bool refused = false;
 };
 
 template <typename T>
@@ -16,5 +19,10 @@ using Result = tl::expected<T, Error>;
 
 // Builds the unexpected side of a Result.
 inline tl::unexpected<Error> fail(std::string message) { return tl::unexpected<Error>(Error{std::move(message)}); }
+
+// Builds the unexpected side of a Result for an input refused as unsafe to read.
+inline tl::unexpected<Error> refuse(std::string message) {
+  return tl::unexpected<Error>(Error{std::move(message), true});
+}
 
 }  // namespace platform

@@ -167,6 +167,12 @@ class FullListAndSameSource(WorkbookTestCase):
         self.assertEqual((proc.stdout, proc.returncode), ("[error]: 镜像列表中存在相同架构\n", 1))
         proc = self.imgdelta("a.iso", "nope.iso", "xlsx")
         self.assertEqual((proc.stdout, proc.returncode), ("nope.iso not exists.", 1))
+        with open(os.path.join(self.scratch, "junk.iso"), "wb") as f:
+            f.write(bytes(64 * 1024))
+        for args in (["junk.iso"], ["a.iso", "junk.iso"], ["c.iso", "junk.iso"], ["a.iso", "c.iso", "junk.iso"]):
+            proc = self.imgdelta(*args, "xlsx")
+            self.assertEqual(proc.returncode, 1, args)
+            self.assertTrue(proc.stdout.startswith("read iso failed, err: junk.iso: "), proc.stdout)
         self.assertEqual(self.read_bytes(), before)
 
 
@@ -372,6 +378,41 @@ class WorkbookFile(WorkbookTestCase):
         self.assertIn("kept as %s.bak" % WORKBOOK, proc.stdout.splitlines()[-1])
         self.assertEqual(self.read_bytes(WORKBOOK + ".bak"), b"reviewer's precious notes, not a zip\n")
         self.assertEqual(self.open().sheetnames, [REASON])
+
+    def test_hostile_workbook_files_are_refused(self):
+        self.image("a.iso", packages=[("p", "1")])
+        self.image("b.iso", packages=[("p", "2")])
+        self.assertEqual(self.imgdelta("a.iso", "b.iso", "xlsx").returncode, 0)
+        with zipfile.ZipFile(os.path.join(self.scratch, WORKBOOK)) as book:
+            parts = [(info, book.read(info)) for info in book.infolist()]
+        sheet = next(info.filename for info, _ in parts if info.filename.startswith("xl/worksheets/"))
+
+        def rewrite(name, extra):
+            with zipfile.ZipFile(os.path.join(self.scratch, name), "w", zipfile.ZIP_DEFLATED) as book:
+                for info, content in parts:
+                    book.writestr(info, extra.get(info.filename, content))
+                for part, content in extra.items():
+                    if part.startswith("xl/media/"):
+                        book.writestr(part, content)
+
+        # A sheet of 4 MiB in a few kilobytes; 130 parts of 1 MiB that each may compress well.
+        rewrite("ratio.xlsx", {sheet: b"<worksheet><sheetData><row>" + b"<c/>" * (1 << 20) + b"</row></sheetData>"})
+        rewrite("total.xlsx", {"xl/media/pad%d.bin" % i: bytes(1 << 20) for i in range(130)})
+        os.mkfifo(os.path.join(self.scratch, "fifo.xlsx"))
+        os.symlink("/dev/zero", os.path.join(self.scratch, "zero.xlsx"))
+        for name, reason in (("ratio.xlsx", "would expand from"), ("total.xlsx", "would expand to more than"),
+                             ("fifo.xlsx", "not a regular file"), ("zero.xlsx", "not a regular file")):
+            before = self.read_bytes(name) if os.path.isfile(os.path.join(self.scratch, name)) else None
+            for args in (["xlsx"], ["a.iso", "b.iso", "xlsx"]):
+                proc = self.imgdelta(*args, IMGDELTA_XLSX_NAME=name)
+                self.assertEqual(proc.returncode, 1, (name, args))
+                self.assertEqual(len(proc.stdout.splitlines()), 1, proc.stdout)
+                self.assertTrue(proc.stdout.startswith("open %s failed. e: " % name), proc.stdout)
+                self.assertIn(reason, proc.stdout)
+            self.assertFalse(os.path.exists(os.path.join(self.scratch, name + ".bak")), name)
+            if before is not None:
+                self.assertEqual(self.read_bytes(name), before)
+        self.assertTrue(os.path.islink(os.path.join(self.scratch, "zero.xlsx")))
 
     def test_failed_save(self):
         proc = self.imgdelta("xlsx", IMGDELTA_XLSX_NAME="no/such/dir/book")

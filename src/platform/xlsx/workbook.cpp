@@ -34,7 +34,7 @@ template <typename Part>
 Result<Part> readPart(const ZipContainer& zip, const std::string& partName) {
   auto content = zip.read(partName);
   if (!content) {
-    return fail(content.error().message);
+    return tl::unexpected(content.error());
   }
   return Part::parse(*content, partName);
 }
@@ -260,12 +260,12 @@ Result<void> Workbook::Impl::addSheet(const std::string& name, bool selected) {
 Result<void> Workbook::Impl::load(const std::string& path) {
   auto opened = ZipContainer::openFile(path);
   if (!opened) {
-    return fail(opened.error().message);
+    return tl::unexpected(opened.error());
   }
   zip = std::move(*opened);
   entryOrder = zip.entryNames();
   if (auto loaded = loadParts(); !loaded) {
-    return fail(path + ": not a readable workbook: " + loaded.error().message);
+    return tl::unexpected(Error{path + ": not a readable workbook: " + loaded.error().message, loaded.error().refused});
   }
   return {};
 }

@@ -17,7 +17,8 @@ class Workbook {
 public:
   // Creates an empty workbook with one sheet, "Sheet1".
   static Workbook create();
-  // Opens a workbook file; the error says why it is not a readable workbook.
+  // Opens a workbook file; the error says why it is not a readable workbook, and is
+  // marked refused for a file that is not regular or exceeds the archive's limits.
   static Result<Workbook> open(const std::string& path);
 
   Workbook(Workbook&&) noexcept;

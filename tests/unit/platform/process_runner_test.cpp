@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -110,6 +111,22 @@ TEST(ProcessRunner, ChildThatIgnoresItsInputDoesNotKillOrHangUs) {
   sigset_t pending;
   sigpending(&pending);
   EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+TEST(ProcessRunner, LeavesNamedVariablesOutOfTheChildsEnvironment) {
+  ::setenv("RUNNER_TEST_SECRET", "s3cret", 1);
+  ::setenv("RUNNER_TEST_SECRET_NOT", "kept", 1);
+  ::setenv("RUNNER_TEST_OTHER", "=also kept=", 1);
+  const std::string script = "echo \"${RUNNER_TEST_SECRET-unset}|$RUNNER_TEST_SECRET_NOT|$RUNNER_TEST_OTHER\"";
+  EXPECT_EQ(runShell(script).output, "s3cret|kept|=also kept=\n");
+  ProcessRequest request{{"/bin/sh", "-c", script}, "", std::nullopt, OutputMode::StdoutOnly};
+  request.unsetEnvironment = {"RUNNER_TEST_SECRET", "RUNNER_TEST"};
+  EXPECT_EQ(runProcess(request).output, "unset|kept|=also kept=\n");
+  // Our own environment is untouched.
+  EXPECT_STREQ(::getenv("RUNNER_TEST_SECRET"), "s3cret");
+  for (const char* name : {"RUNNER_TEST_SECRET", "RUNNER_TEST_SECRET_NOT", "RUNNER_TEST_OTHER"}) {
+    ::unsetenv(name);
+  }
 }
 
 TEST(ProcessRunner, RunsInTheRequestedWorkingDirectory) {
