@@ -1,6 +1,6 @@
 // Reads a package tool's show output as every program does: pkgledger's
-// stanza, field lines and dependency splitting, imgdelta's show record and
-// surfscan's source line.
+// stanza, field lines, dependency splitting and built-from stanza (and the
+// same bytes as os-release), imgdelta's show record and surfscan's source line.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -10,6 +10,7 @@
 #include "imgdelta/source_lookup.h"
 #include "pkgledger/data_split.h"
 #include "pkgledger/field_lines.h"
+#include "pkgledger/sbom_settings.h"
 #include "pkgledger/source_record.h"
 #include "surfscan/api_change_list.h"
 
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> sources;
   appendDependencySources(stanza, "libfuzz1", sources);
   if (sources.empty()) std::abort();
+
+  if (const auto binary = binaryBuiltFrom(text, "libfuzz1", "1.0-1"); binary && binary->Version.empty()) std::abort();
+  (void)osReleaseId(text);
 
   (void)parseShowRecord("fuzz", text);
   (void)sourceFromShowOutput(text, "fuzz");

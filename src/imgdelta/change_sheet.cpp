@@ -5,8 +5,10 @@
 
 #include "imgdelta/iso_pkg_map.h"
 #include "imgdelta/sheet_layout.h"
+#include "imgdelta/sheet_writer.h"
 
-int writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch, ChangeMap changes, bool withDetail) {
+platform::Result<int> writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch, ChangeMap changes,
+                                       bool withDetail) {
   const std::string sheet = kChangeSheet;
   std::vector<std::string> headers = {"变更类型", "包名", "版本"};
   if (withDetail) {
@@ -21,52 +23,81 @@ int writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch
   int block = 0;
   bool isNew = false;
   for (;; ++block) {
-    auto name = cellValue(workbook, sheet, width * block, 2);
+    auto name = readCell(workbook, sheet, width * block, 2);
+    if (!name) {
+      return tl::unexpected(name.error());
+    }
     // A block whose architecture cell is empty is free, even one written for the empty architecture.
-    if (name.empty()) {
+    if (name->empty()) {
       isNew = true;
       break;
     }
-    if (name == arch) {
+    if (*name == arch) {
       break;
     }
   }
   const int first = width * block;
+  SheetWriter writer(workbook, sheet);
   if (isNew) {
     setCellTitle(workbook, sheet, cellAt(first, 2), cellAt(first + width - 1, 2), arch, style);
-    for (int i = 0; i < width; ++i) {
-      setCellTitle(workbook, sheet, cellAt(first + i, 3), cellAt(first + i, 3), headers[i], style);
+  }
+  for (int i = 0; i < width; ++i) {
+    if (isNew) {
+      writer.header(first + i, 3, headers[i], style);
+    } else {
+      writer.measure(first + i, headers[i]);
     }
   }
 
   int row = 4;
   for (const auto& kind : changeKinds()) {
     for (const auto& [name, entry] : changes[kind]) {
-      (void)workbook.setCellText(sheet, cellAt(first, row), kind);
-      (void)workbook.setCellText(sheet, cellAt(first + 1, row), name);
-      (void)workbook.setCellText(sheet, cellAt(first + 2, row), entry[0]);
+      writer.text(first, row, kind);
+      writer.text(first + 1, row, name);
+      writer.text(first + 2, row, entry[0]);
       if (withDetail) {
-        (void)workbook.setCellText(sheet, cellAt(first + 3, row), entry[1]);
-        (void)workbook.setCellText(sheet, cellAt(first + 4, row), entry[2]);
+        writer.text(first + 3, row, entry[1]);
+        writer.text(first + 4, row, entry[2]);
       }
       ++row;
     }
   }
   // A shorter list than last time leaves no stale rows behind.
-  for (; !cellValue(workbook, sheet, first, row).empty(); ++row) {
+  for (;; ++row) {
+    auto kind = readCell(workbook, sheet, first, row);
+    if (!kind) {
+      return tl::unexpected(kind.error());
+    }
+    if (kind->empty()) {
+      break;
+    }
     for (int i = 0; i < width; ++i) {
-      (void)workbook.setCellText(sheet, cellAt(first + i, row), "");
+      writer.text(first + i, row, "");
     }
   }
 
   setCellTitle(workbook, sheet, "A1", cellAt(first + width - 1, 1), sheet, style);
+  writer.layOut();
   return block;
 }
 
-void setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
+bool setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
                   const Settings& settings) {
   auto oldMap = isoPkgMap(oldImage, settings);
+  if (!oldMap) {
+    reportUnreadableImage(oldMap.error());
+    return false;
+  }
   auto newMap = isoPkgMap(newImage, settings);
-  writeChangeBlock(workbook, oldImage.arch, isoPkgDiff(oldMap, newMap), settings.withDetail);
+  if (!newMap) {
+    reportUnreadableImage(newMap.error());
+    return false;
+  }
+  auto written = writeChangeBlock(workbook, oldImage.arch, isoPkgDiff(*oldMap, *newMap), settings.withDetail);
+  if (!written) {
+    reportUnreadableSheet(written.error(), settings.xlsxName);
+    return false;
+  }
   std::cout << kChangeSheet << " " << oldImage.arch << " finish\n";
+  return true;
 }

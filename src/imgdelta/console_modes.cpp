@@ -16,6 +16,14 @@ bool reportMissing(const std::string& image) {
   return true;
 }
 
+platform::Result<PkgMap> packageMap(const std::string& path, const Settings& settings) {
+  auto image = imageForPkgMap(path, settings);
+  if (!image) {
+    return tl::unexpected(image.error());
+  }
+  return isoPkgMap(*image, settings);
+}
+
 std::string helpText() {
   return "预装列表检查工具:\n"
          "    [ENV] imgdelta <ISO_FILE> ... [xlsx]\n"
@@ -51,8 +59,13 @@ int showIsoPkgList(const std::string& image, const Settings& settings) {
   if (reportMissing(image)) {
     return 1;
   }
+  auto map = packageMap(image, settings);
+  if (!map) {
+    reportUnreadableImage(map.error());
+    return 1;
+  }
   std::string out;
-  for (const auto& [name, info] : isoPkgMap(imageForPkgMap(image, settings), settings)) {
+  for (const auto& [name, info] : *map) {
     out += name + "\t" + info.version + "\t" + info.source + "\t" + info.install_size + "\n";
   }
   std::cout << out << std::flush;
@@ -63,9 +76,17 @@ int showIsoPkgDiff(const std::string& oldImage, const std::string& newImage, con
   if (reportMissing(oldImage) || reportMissing(newImage)) {
     return 1;
   }
-  auto oldMap = isoPkgMap(imageForPkgMap(oldImage, settings), settings);
-  auto newMap = isoPkgMap(imageForPkgMap(newImage, settings), settings);
-  auto changes = isoPkgDiff(oldMap, newMap);
+  auto oldMap = packageMap(oldImage, settings);
+  if (!oldMap) {
+    reportUnreadableImage(oldMap.error());
+    return 1;
+  }
+  auto newMap = packageMap(newImage, settings);
+  if (!newMap) {
+    reportUnreadableImage(newMap.error());
+    return 1;
+  }
+  auto changes = isoPkgDiff(*oldMap, *newMap);
   std::string out;
   for (const auto& kind : changeKinds()) {
     for (const auto& [name, entry] : changes[kind]) {

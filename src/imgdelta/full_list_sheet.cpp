@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imgdelta/sheet_layout.h"
+#include "imgdelta/sheet_writer.h"
 
 void setPkgAll(platform::xlsx::Workbook& workbook, const ArchMap& archMap, bool withDetail) {
   const std::string sheet = kFullListSheet;
@@ -16,23 +17,25 @@ void setPkgAll(platform::xlsx::Workbook& workbook, const ArchMap& archMap, bool 
   (void)workbook.addSheet(sheet);
   int style = createSheetStyle(workbook);
   setCellTitle(workbook, sheet, "A1", cellAt(width * static_cast<int>(archMap.size()) - 1, 1), sheet, style);
+  SheetWriter writer(workbook, sheet);
   int block = 0;
   for (const auto& [arch, packages] : archMap) {
     int first = width * block++;
     setCellTitle(workbook, sheet, cellAt(first, 2), cellAt(first + width - 1, 2), arch, style);
     for (int i = 0; i < width; ++i) {
-      setCellTitle(workbook, sheet, cellAt(first + i, 3), cellAt(first + i, 3), headers[i], style);
+      writer.header(first + i, 3, headers[i], style);
     }
     int row = 4;
     for (const auto& [name, info] : packages) {
-      (void)workbook.setCellText(sheet, cellAt(first, row), name);
-      (void)workbook.setCellText(sheet, cellAt(first + 1, row), info.version);
+      writer.text(first, row, name);
+      writer.text(first + 1, row, info.version);
       if (withDetail) {
-        (void)workbook.setCellText(sheet, cellAt(first + 2, row), info.source);
-        (void)workbook.setCellText(sheet, cellAt(first + 3, row), info.install_size);
+        writer.text(first + 2, row, info.source);
+        writer.text(first + 3, row, info.install_size);
       }
       ++row;
     }
   }
+  writer.layOut();
   std::cout << sheet << " finish\n";
 }

@@ -26,17 +26,22 @@ struct OpenedWorkbook {
   std::optional<std::string> unreadableReason;
 };
 
-// Opens the workbook file, or starts a new empty workbook when it cannot be opened.
-OpenedWorkbook getOrCreateXls(const std::string& xlsxName) {
+// Opens the workbook file, or starts a new empty workbook when it cannot be
+// opened. A file refused as unsafe to read (not a regular file, a zip bomb) is
+// an error: it is no damaged workbook to set aside and replace.
+platform::Result<OpenedWorkbook> getOrCreateXls(const std::string& xlsxName) {
   auto opened = platform::xlsx::Workbook::open(xlsxName);
   if (opened) {
-    return {std::move(*opened), std::nullopt};
+    return OpenedWorkbook{std::move(*opened), std::nullopt};
+  }
+  if (opened.error().refused) {
+    return tl::unexpected(opened.error());
   }
   std::optional<std::string> reason;
   if (pathExists(xlsxName)) {
     reason = opened.error().message;
   }
-  return {platform::xlsx::Workbook::create(), reason};
+  return OpenedWorkbook{platform::xlsx::Workbook::create(), reason};
 }
 
 // Saves the workbook under its name, first keeping an unreadable earlier file as
@@ -67,7 +72,7 @@ bool saveWorkbook(OpenedWorkbook& opened, const std::string& xlsxName) {
 }
 
 // Rebuilds the sheets that set every architecture side by side; false after the
-// error line when two images share an architecture.
+// error line when two images share an architecture or one cannot be read.
 bool setAllArchitectures(platform::xlsx::Workbook& workbook, const std::vector<IsoImage>& images,
                          const Settings& settings) {
   std::map<std::string, const IsoImage*> imageByArch;
@@ -80,7 +85,12 @@ bool setAllArchitectures(platform::xlsx::Workbook& workbook, const std::vector<I
   }
   ArchMap archMap;
   for (const auto& [arch, image] : imageByArch) {
-    archMap[arch] = isoPkgMap(*image, settings);
+    auto map = isoPkgMap(*image, settings);
+    if (!map) {
+      reportUnreadableImage(map.error());
+      return false;
+    }
+    archMap[arch] = std::move(*map);
   }
   setPkgAll(workbook, archMap, settings.withDetail);
   setPkgDiff(workbook, archMap);
@@ -97,7 +107,11 @@ int genExcelReport(const std::vector<std::string>& paths, const Settings& settin
     }
   }
   auto opened = getOrCreateXls(settings.xlsxName);
-  auto& workbook = opened.workbook;
+  if (!opened) {
+    std::cout << "open " << settings.xlsxName << " failed. e: " << opened.error().message << "\n" << std::flush;
+    return 1;
+  }
+  auto& workbook = opened->workbook;
   // A workbook must keep at least one sheet while the others are rebuilt.
   if (!workbook.hasSheet(kPlaceholderSheet)) {
     (void)workbook.addSheet(kPlaceholderSheet);
@@ -106,16 +120,26 @@ int genExcelReport(const std::vector<std::string>& paths, const Settings& settin
   // Every image's architecture is read once, here, and travels with its path.
   std::vector<IsoImage> images;
   for (const auto& path : paths) {
-    images.push_back(readIsoImage(path));
+    auto image = readIsoImage(path);
+    if (!image) {
+      reportUnreadableImage(image.error());
+      return 1;
+    }
+    images.push_back(std::move(*image));
   }
   if (images.empty()) {
-    setPkgUpdateDesc(workbook, settings.withDetail, settings.xlsxName);
+    if (auto built = setPkgUpdateDesc(workbook, settings.xlsxName); !built) {
+      reportUnreadableSheet(built.error(), settings.xlsxName);
+      return 1;
+    }
   } else if (images.size() == 2 && images[0].arch == images[1].arch) {
-    setPkgUpdate(workbook, images[0], images[1], settings);
+    if (!setPkgUpdate(workbook, images[0], images[1], settings)) {
+      return 1;
+    }
   } else if (!setAllArchitectures(workbook, images, settings)) {
     return 1;
   }
 
   workbook.deleteSheet(kPlaceholderSheet);
-  return saveWorkbook(opened, settings.xlsxName) ? 0 : 1;
+  return saveWorkbook(*opened, settings.xlsxName) ? 0 : 1;
 }

@@ -9,6 +9,8 @@
 // settings name: no image rebuilds the reason sheet, two images of one architecture
 // update the change sheet, anything else rebuilds the full-list and same-source
 // sheets. A workbook file that exists but cannot be opened is kept as name.bak
-// (with a warning line) before the fresh one is saved. Returns the exit status:
-// 1 for a missing image, two images of one architecture among others, or a failed save.
+// (with a warning line) before the fresh one is saved. A sheet that must be read
+// back (change sheet, reason sheet) but cannot be stops the run with an error line
+// and nothing saved. Returns the exit status: 1 for a missing image, two images of
+// one architecture among others, an unreadable sheet, or a failed save.
 int genExcelReport(const std::vector<std::string>& paths, const Settings& settings);

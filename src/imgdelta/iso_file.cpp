@@ -2,17 +2,36 @@
 
 #include <sys/stat.h>
 
-#include "platform/process_runner.h"
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "imgdelta/settings.h"
 #include "platform/text.h"
 
 namespace {
 
-std::string extractIsoFile(const std::string& image, const std::string& path) {
-  platform::ProcessRequest request;
-  request.argv = {"isoinfo", "-R", "-x", path, "-i", image};
+platform::Result<std::string> extractIsoFile(const std::string& image, const std::string& path) {
+  // isoinfo would wait for ever on a FIFO; a block device (a disc drive) holds an image too.
+  struct stat status {};
+  if (::stat(image.c_str(), &status) != 0) {
+    return platform::fail(image + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode)) {
+    return platform::refuse(image + ": not a regular file or block device");
+  }
+  auto request = childRequest({"isoinfo", "-R", "-x", path, "-i", image});
   request.output = platform::OutputMode::StdoutOnly;
-  // The status is ignored: an absent file or image just yields no content.
-  return platform::runProcess(request).output;
+  auto result = platform::runProcess(request);
+  if (!result.started) {
+    return platform::fail(image + ": isoinfo cannot be started (" + result.startError + ")");
+  }
+  // An absent file yields nothing with status 0; only an image isoinfo cannot
+  // read fails, and its output is then a message or a cut-off file, not content.
+  if (!result.succeeded()) {
+    return platform::fail(image + ": not readable as an ISO 9660 image (isoinfo: " + result.failureText() + ")");
+  }
+  return std::move(result.output);
 }
 
 }  // namespace
@@ -22,10 +41,14 @@ bool pathExists(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
-std::string readIsoFile(const std::string& image, const std::vector<std::string>& candidates) {
+platform::Result<std::string> readIsoFile(const std::string& image, const std::vector<std::string>& candidates) {
   std::string buffer;
   for (const auto& candidate : candidates) {
-    buffer += extractIsoFile(image, candidate);
+    auto content = extractIsoFile(image, candidate);
+    if (!content) {
+      return content;
+    }
+    buffer += *content;
     if (!buffer.empty()) {
       return buffer;
     }
@@ -43,4 +66,14 @@ std::string archFromDiskInfo(const std::string& text) {
   return words[words.size() - 2];
 }
 
-IsoImage readIsoImage(const std::string& path) { return {path, archFromDiskInfo(extractIsoFile(path, "/.disk/info"))}; }
+platform::Result<IsoImage> readIsoImage(const std::string& path) {
+  auto info = extractIsoFile(path, "/.disk/info");
+  if (!info) {
+    return tl::unexpected(info.error());
+  }
+  return IsoImage{path, archFromDiskInfo(*info)};
+}
+
+void reportUnreadableImage(const platform::Error& error) {
+  std::cout << "read iso failed, err: " << error.message << "\n" << std::flush;
+}

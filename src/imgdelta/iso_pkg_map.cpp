@@ -76,21 +76,28 @@ void addPackageListEntries(const std::string& text, const std::string& arch, con
   }
 }
 
-IsoImage imageForPkgMap(const std::string& path, const Settings& settings) {
+platform::Result<IsoImage> imageForPkgMap(const std::string& path, const Settings& settings) {
   if (settings.asRoot || settings.aptTool.empty()) {
-    return {path, ""};
+    return IsoImage{path, ""};
   }
   return readIsoImage(path);
 }
 
-PkgMap isoPkgMap(const IsoImage& image, const Settings& settings) {
+platform::Result<PkgMap> isoPkgMap(const IsoImage& image, const Settings& settings) {
   PkgMap map;
-  addAppEntries(readIsoFile(image.path, {"/live/filesystem.qzmanifest", "/live/filesystem.qzpackages"}), map);
+  auto apps = readIsoFile(image.path, {"/live/filesystem.qzmanifest", "/live/filesystem.qzpackages"});
+  if (!apps) {
+    return tl::unexpected(apps.error());
+  }
+  addAppEntries(*apps, map);
   if (settings.asRoot) {
     addRootFilesystemEntries(image.path, settings.sudoPassword, map);
   } else {
     auto text = readIsoFile(image.path, {"/live/filesystem.manifest", "/live/filesystem.packages"});
-    addPackageListEntries(text, image.arch, settings.aptTool, map);
+    if (!text) {
+      return tl::unexpected(text.error());
+    }
+    addPackageListEntries(*text, image.arch, settings.aptTool, map);
   }
   return map;
 }

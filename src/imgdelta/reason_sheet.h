@@ -2,10 +2,18 @@
 
 #include <string>
 
+#include "platform/result.h"
 #include "platform/xlsx/workbook.h"
+
+// Marks, in the architecture column of the reason sheet, a row kept for a
+// reviewer's reason whose change the change sheet no longer lists.
+inline constexpr const char* kNoLongerListed = "已不在变动列表中";
 
 // Rebuilds the change-reason sheet from the change sheet: one row per package
 // added (then removed) in any architecture, with its versions and architectures.
-// Reasons that reviewers wrote in column E are carried over to the row of the
-// same kind and package.
-void setPkgUpdateDesc(platform::xlsx::Workbook& workbook, bool withDetail, const std::string& xlsxName);
+// Every reason reviewers wrote in column E, on any row, is kept: on the row of the
+// same kind and package, or, when the change is no longer listed, on a row of its
+// own after them, marked kNoLongerListed. The width of each change block is read
+// from its own headers. The error names the sheet (change or reason sheet) that
+// cannot be read; the workbook is then left as it was.
+platform::Result<void> setPkgUpdateDesc(platform::xlsx::Workbook& workbook, const std::string& xlsxName);

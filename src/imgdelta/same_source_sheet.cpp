@@ -4,6 +4,7 @@
 #include <set>
 
 #include "imgdelta/sheet_layout.h"
+#include "imgdelta/sheet_writer.h"
 #include "platform/text.h"
 
 namespace {
@@ -47,14 +48,15 @@ void setPkgDiff(platform::xlsx::Workbook& workbook, const ArchMap& archMap) {
   const int archCount = static_cast<int>(archMap.size());
   const int remarksColumn = archCount + 2;
   setCellTitle(workbook, sheet, "A1", cellAt(remarksColumn, 1), sheet, style);
-  setCellTitle(workbook, sheet, "A2", "A2", "包名", style);
-  setCellTitle(workbook, sheet, "B2", "B2", "源码名", style);
+  SheetWriter writer(workbook, sheet);
+  writer.header(0, 2, "包名", style);
+  writer.header(1, 2, "源码名", style);
   int column = 2;
   for (const auto& [arch, packages] : archMap) {
-    setCellTitle(workbook, sheet, cellAt(column, 2), cellAt(column, 2), arch, style);
+    writer.header(column, 2, arch, style);
     ++column;
   }
-  setCellTitle(workbook, sheet, cellAt(remarksColumn, 2), cellAt(remarksColumn, 2), "备注", style);
+  writer.header(remarksColumn, 2, "备注", style);
 
   std::map<std::string, PackageAcrossArchs> packagesByName;
   for (const auto& [arch, packages] : archMap) {
@@ -66,17 +68,16 @@ void setPkgDiff(platform::xlsx::Workbook& workbook, const ArchMap& archMap) {
   }
   int row = 3;
   for (const auto& [name, across] : packagesByName) {
-    (void)workbook.setCellText(sheet, cellAt(0, row), name);
-    (void)workbook.setCellText(sheet, cellAt(1, row), platform::join(across.sources, ", "));
+    writer.text(0, row, name);
+    writer.text(1, row, platform::join(across.sources, ", "));
     column = 2;
     for (const auto& [arch, packages] : archMap) {
       auto found = across.versionsByArch.find(arch);
-      (void)workbook.setCellText(sheet, cellAt(column++, row),
-                                 found == across.versionsByArch.end() ? "" : found->second);
+      writer.text(column++, row, found == across.versionsByArch.end() ? "" : found->second);
     }
-    (void)workbook.setCellText(sheet, cellAt(remarksColumn, row),
-                               sameSourceRemarks(name, across.versionsByArch, archMap.size()));
+    writer.text(remarksColumn, row, sameSourceRemarks(name, across.versionsByArch, archMap.size()));
     ++row;
   }
+  writer.layOut();
   std::cout << sheet << " finish\n";
 }

@@ -3,6 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+const char* const kPasswordVariable = "IMGDELTA_PASSWORD";
+
+}  // namespace
+
 std::string xlsxNameFor(const std::string& value) {
   const std::string extension = ".xlsx";
   if (value.empty()) {
@@ -25,6 +31,13 @@ Settings makeSettings(const char* asRoot, const char* aptTool, const char* passw
 }
 
 Settings loadSettings() {
-  return makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"),
-                      std::getenv("IMGDELTA_PASSWORD"), std::getenv("IMGDELTA_XLSX_NAME"));
+  return makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"), std::getenv(kPasswordVariable),
+                      std::getenv("IMGDELTA_XLSX_NAME"));
+}
+
+platform::ProcessRequest childRequest(std::vector<std::string> argv) {
+  platform::ProcessRequest request;
+  request.argv = std::move(argv);
+  request.unsetEnvironment = {kPasswordVariable};
+  return request;
 }

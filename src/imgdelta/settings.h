@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/process_runner.h"
 
 // The start-up settings of imgdelta, read once from the environment by main and
 // handed down to whatever needs them.
@@ -22,3 +25,7 @@ Settings makeSettings(const char* asRoot, const char* aptTool, const char* passw
 
 // Reads the settings from the process environment.
 Settings loadSettings();
+
+// Returns a request to run argv as a child of imgdelta: its environment lacks
+// IMGDELTA_PASSWORD, which reaches sudo on its standard input only.
+platform::ProcessRequest childRequest(std::vector<std::string> argv);

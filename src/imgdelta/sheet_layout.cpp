@@ -1,5 +1,7 @@
 #include "imgdelta/sheet_layout.h"
 
+#include <iostream>
+
 int createSheetStyle(platform::xlsx::Workbook& workbook) {
   return workbook.createStyle({"FF7F24", platform::xlsx::HorizontalAlignment::Center});
 }
@@ -16,7 +18,25 @@ void setCellTitle(platform::xlsx::Workbook& workbook, const std::string& sheet, 
 
 std::string cellAt(int column, int row) { return platform::xlsx::cellName(column, row); }
 
-std::string cellValue(platform::xlsx::Workbook& workbook, const std::string& sheet, int column, int row) {
+void reportUnreadableSheet(const platform::Error& error, const std::string& xlsxName) {
+  // Saving now would lose what the unreadable sheet holds.
+  std::cout << "[error]: " << error.message << "; " << xlsxName << " is left as it was\n" << std::flush;
+}
+
+platform::Error sheetReadError(const std::string& sheet, const platform::Error& error) {
+  // The layer names the sheet in quotes before the reason; the message names it once.
+  std::string reason = error.message;
+  if (std::string quoted = "sheet \"" + sheet + "\": "; reason.starts_with(quoted)) {
+    reason.erase(0, quoted.size());
+  }
+  return {"cannot read sheet " + sheet + ": " + reason};
+}
+
+platform::Result<std::string> readCell(platform::xlsx::Workbook& workbook, const std::string& sheet, int column,
+                                       int row) {
   auto text = workbook.cellText(sheet, cellAt(column, row));
-  return text ? *text : std::string();
+  if (!text) {
+    return tl::unexpected(sheetReadError(sheet, text.error()));
+  }
+  return text;
 }

@@ -25,6 +25,14 @@ void setCellTitle(platform::xlsx::Workbook& workbook, const std::string& sheet, 
 // Returns the cell name of a zero-based column index and a one-based row.
 std::string cellAt(int column, int row);
 
-// Returns the text of a cell given by zero-based column and one-based row; empty
-// text for an empty cell or one that cannot be read.
-std::string cellValue(platform::xlsx::Workbook& workbook, const std::string& sheet, int column, int row);
+// Returns the error "cannot read sheet NAME: why" for an error of the workbook layer
+// on that sheet.
+platform::Error sheetReadError(const std::string& sheet, const platform::Error& error);
+
+// Prints that a sheet cannot be read and that the workbook is left as it was.
+void reportUnreadableSheet(const platform::Error& error, const std::string& xlsxName);
+
+// Reads the text of a cell given by zero-based column and one-based row; empty
+// text for an empty cell. The error is sheetReadError's.
+platform::Result<std::string> readCell(platform::xlsx::Workbook& workbook, const std::string& sheet, int column,
+                                       int row);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imgdelta/dpkg_status.h"
+#include "imgdelta/settings.h"
 #include "platform/debian_syntax.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
@@ -21,8 +22,7 @@ const std::string& showPackage(const std::string& tool, const std::string& name,
   if (found != g_showOutputs.end()) {
     return found->second;
   }
-  platform::ProcessRequest request;
-  request.argv = argv;
+  auto request = childRequest(argv);
   request.output = platform::OutputMode::StdoutOnly;
   auto output = platform::runProcess(request).output;
   return g_showOutputs.emplace(std::move(argv), std::move(output)).first->second;

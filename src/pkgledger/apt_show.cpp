@@ -29,21 +29,28 @@ platform::Result<std::string> runShow(const std::string& name, bool source) {
   if (!result.succeeded()) {
     return platform::fail(result.failureText(), platform::firstErrorLine(result.output));
   }
-  const std::string_view stanza = firstStanza(result.output);
   // apt-cache showsrc answers an unknown name with a warning and status 0.
-  if (source && !hasPackageField(stanza)) {
+  if (source && !hasPackageField(firstStanza(result.output))) {
     return platform::fail("no Package field in the answer", platform::firstErrorLine(result.output));
   }
-  return std::string(stanza);
+  return result.output;
 }
 
 }  // namespace
 
-platform::Result<std::string> aptShow(std::string_view name, bool source) {
+platform::Result<std::string> aptShowOutput(std::string_view name, bool source) {
   const std::string word(firstWord(name));
-  auto stanza = runShow(word, source);
-  if (!stanza) {
-    platform::logLine("[ERROR] in aptShow [pkgname=" + word + "] " + stanza.error().message + "\n");
+  auto output = runShow(word, source);
+  if (!output) {
+    platform::logLine("[ERROR] in aptShow [pkgname=" + word + "] " + output.error().message + "\n");
   }
-  return stanza;
+  return output;
+}
+
+platform::Result<std::string> aptShow(std::string_view name, bool source) {
+  auto output = aptShowOutput(name, source);
+  if (!output) {
+    return output;
+  }
+  return std::string(firstStanza(*output));
 }

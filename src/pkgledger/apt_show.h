@@ -13,3 +13,7 @@
 // every failure is logged with the name. The error's detail is the tool's
 // first error line.
 platform::Result<std::string> aptShow(std::string_view name, bool source);
+
+// Returns everything that apt-cache prints for the first word of name, every
+// stanza of every version, with aptShow's checks and logging.
+platform::Result<std::string> aptShowOutput(std::string_view name, bool source);

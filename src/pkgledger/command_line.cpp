@@ -4,7 +4,7 @@
 
 #include "pkgledger/report.h"
 #include "pkgledger/source_record.h"
-#include "platform/file_util.h"
+#include "platform/contained_file.h"
 #include "platform/logger.h"
 #include "platform/run_lock.h"
 #include "platform/text.h"
@@ -14,6 +14,9 @@ namespace {
 // In the current directory, beside the report; gone after the run.
 const char* const kDirectoryLock = ".pkgledger.lock";
 
+// Far beyond any real list of packages, far below what memory holds.
+constexpr std::size_t kListFileLimit = 256 * 1024 * 1024;
+
 void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(parser).c_str(), stderr); }
 
 }  // namespace
@@ -21,11 +24,17 @@ void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(par
 void declareOptions(platform::OptionParser& parser) {
   parser.addSwitch("h", "this help.");
   parser.addString("filename", "this SourceList or PackageList.");
-  parser.addString("output", "this output type.", "yaml");
+  parser.addString("output", "this output type: yaml, json, xlsx, spdx or cyclonedx.", "yaml");
 }
 
 std::string usageText(const platform::OptionParser& parser) {
-  return "Usage:\n\tpkgledger [-h] [-filename filename] [-output yaml/json/xlsx]\n\nOptions:\n" + parser.listing();
+  return "Usage:\n\tpkgledger [-h] [-filename filename] [-output yaml/json/xlsx/spdx/cyclonedx]\n\nOptions:\n" +
+         parser.listing() +
+         "\nEnvironment:\n"
+         "  PKGLEDGER_PURL_VENDOR\n"
+         "    \tthe vendor in the package URLs of spdx and cyclonedx (default: ID of /etc/os-release).\n"
+         "  SOURCE_DATE_EPOCH\n"
+         "    \tthe creation time of spdx and cyclonedx, in seconds since 1970 (default: now).\n";
 }
 
 std::vector<std::string> splitListLines(std::string_view content) {
@@ -36,7 +45,7 @@ std::vector<std::string> splitListLines(std::string_view content) {
 }
 
 platform::Result<std::vector<std::string>> readListFile(const std::string& path) {
-  auto content = platform::readWholeFile(path);
+  auto content = platform::readRegularFile(path, kListFileLimit);
   if (!content) {
     return tl::unexpected(content.error());
   }
@@ -76,10 +85,15 @@ int runPkgledger(const std::vector<std::string>& args) {
     std::printf("%s\n", lines.error().message.c_str());
     return 1;
   }
+  const auto plan = planReport(parser.getString("output"));
+  if (!plan) {
+    platform::logLine(plan.error().message);
+    return 1;
+  }
   std::vector<sourceInfo> records;
   records.reserve(lines->size());
   for (const std::string& line : *lines) {
     records.push_back(getSourceInfo(line));
   }
-  return reportData(records, parser.getString("output")) ? 0 : 1;
+  return reportData(records, *plan) ? 0 : 1;
 }

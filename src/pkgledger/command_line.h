@@ -10,7 +10,8 @@
 // Declares the options -filename, -h and -output on a parser.
 void declareOptions(platform::OptionParser& parser);
 
-// Returns the usage text: the fixed head and the parser's option listing.
+// Returns the usage text: the fixed head, the parser's option listing and the
+// environment variables the SBOM forms read.
 std::string usageText(const platform::OptionParser& parser);
 
 // Splits list content into lines: trailing line feeds are dropped, then the
@@ -18,13 +19,14 @@ std::string usageText(const platform::OptionParser& parser);
 // lines stay, so empty content yields exactly one empty line.
 std::vector<std::string> splitListLines(std::string_view content);
 
-// Reads the list file at path and returns its lines; the error names the file
-// and the system's reason.
+// Reads the list file at path, a regular file of at most 256 MiB, and returns
+// its lines. Anything else (a FIFO, a device, a directory, a larger file) is
+// refused without blocking; the error names the file and the reason.
 platform::Result<std::vector<std::string>> readListFile(const std::string& path);
 
 // Runs pkgledger on the arguments that follow the program name: reads the
 // list, gathers one record per line and writes the report, holding the
 // current directory's run lock throughout. Returns the exit status: 0 done or
-// usage shown, 1 another run holds the directory, list unreadable or report
-// not written, 2 bad options.
+// usage shown, 1 another run holds the directory, list unreadable, SBOM settings
+// missing (the SPDX licence list, the vendor) or report not written, 2 bad options.
 int runPkgledger(const std::vector<std::string>& args);

@@ -17,6 +17,21 @@ std::string_view trimLicenseName(std::string_view name) {
   return name.substr(first, name.find_last_not_of(kTrimSet) - first + 1);
 }
 
+// Prose around a file name leaves quotes, brackets and punctuation glued to it
+// ("GPL-2’", "LGPL';", "GPL-3)"); a file name under common-licenses holds
+// none of them.
+std::string_view commonLicenseName(std::string_view text) {
+  const auto belongs = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == '+' || c == '_';
+  };
+  std::size_t end = 0;
+  while (end < text.size() && belongs(text[end])) {
+    ++end;
+  }
+  return text.substr(0, end);
+}
+
 void appendLicenseNames(std::string_view line, std::vector<std::string>& names) {
   if (line.starts_with(kLicensePrefix)) {
     names.emplace_back(trimLicenseName(line.substr(kLicensePrefix.size())));
@@ -26,7 +41,7 @@ void appendLicenseNames(std::string_view line, std::vector<std::string>& names) 
   }
   for (const std::string& piece : platform::splitAt(line, ' ')) {
     if (piece.find(kCommonLicenses) != std::string::npos) {
-      names.emplace_back(trimLicenseName(std::string_view(piece).substr(piece.rfind('/') + 1)));
+      names.emplace_back(trimLicenseName(commonLicenseName(std::string_view(piece).substr(piece.rfind('/') + 1))));
     }
   }
 }

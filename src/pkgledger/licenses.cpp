@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pkgledger/license_lines.h"
+#include "platform/contained_file.h"
 #include "platform/debian_syntax.h"
 #include "platform/file_util.h"
 #include "platform/go_quote.h"
@@ -15,6 +16,9 @@
 #include "platform/process_runner.h"
 
 namespace {
+
+// No copyright file comes near this; a larger one is not read.
+constexpr std::size_t kCopyrightLimit = 16 * 1024 * 1024;
 
 constexpr const char* kCopyrightNames[] = {"copyright", "copyright.in", "COPYRIGHT", "COPYING", "COPYING.GPL"};
 
@@ -68,9 +72,13 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
 
   std::vector<std::string> names;
   for (const std::string& candidate : findCopyrightFiles(dir)) {
-    const auto content = platform::readWholeFile(candidate);
+    // The tree is the package's: its links may point anywhere, its files may
+    // be FIFOs or devices. Only regular files inside it are read, and only so much.
+    const auto content = platform::readRegularFileInTree(dir, candidate.substr(dir.size() + 1), kCopyrightLimit);
     if (!content) {
-      continue;  // a directory of that name, or an unreadable file
+      platform::logLine("[WARNING] in getLicenses [pkgname=" + name + ", pkgversion=" + version + "] skipped " +
+                        content.error().message);
+      continue;
     }
     for (std::string& found : licenseNamesOf(*content)) {
       names.push_back(std::move(found));

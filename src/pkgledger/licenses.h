@@ -17,7 +17,8 @@ std::vector<std::string> findCopyrightFiles(const std::string& dir);
 
 // Fetches the source package name=version with apt into a fresh working
 // directory and returns the licence names of its copyright files in the order
-// found. The directory is removed afterwards, except after a failed fetch.
-// Invalid names and versions fail like a failed fetch, touching no tool and no
-// path; every failure is logged.
+// found. Only regular files of at most 16 MiB are read, links resolved inside
+// the working directory only; a skipped file gets a log line. The directory is
+// removed afterwards, except after a failed fetch. Invalid names and versions
+// fail like a failed fetch, touching no tool and no path; every failure is logged.
 platform::Result<std::vector<std::string>> getLicenses(const std::string& name, const std::string& version);

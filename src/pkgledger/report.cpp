@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "pkgledger/cyclonedx_bom.h"
+#include "pkgledger/document_identity.h"
+#include "pkgledger/sbom_model.h"
+#include "pkgledger/spdx_document.h"
 #include "pkgledger/yaml_report.h"
 #include "platform/file_util.h"
 #include "platform/json_encoder.h"
@@ -87,10 +91,49 @@ platform::Result<platform::xlsx::Workbook> buildWorkbook(const std::vector<sourc
   return workbook;
 }
 
-std::string reportFileName(const std::string& output) { return output == "xlsx" ? "report.xlsx" : "report." + output; }
+std::string reportFileName(const std::string& output) {
+  if (output == "spdx") {
+    return "report.spdx.json";
+  }
+  if (output == "cyclonedx") {
+    return "report.cdx.json";
+  }
+  return output == "xlsx" ? "report.xlsx" : "report." + output;
+}
 
-bool reportData(const std::vector<sourceInfo>& records, const std::string& output) {
+platform::Result<ReportPlan> planReport(const std::string& output) {
+  ReportPlan plan{output, std::nullopt};
+  if (output == "spdx" || output == "cyclonedx") {
+    auto settings = loadSbomSettings();
+    if (!settings) {
+      return tl::unexpected(settings.error());
+    }
+    plan.sbom = std::move(*settings);
+  }
+  return plan;
+}
+
+std::string encodeSbom(const std::vector<sourceInfo>& records, const std::string& output,
+                       const SbomSettings& settings) {
+  const SbomModel model = buildSbomModel(records, settings.vendor, settings.licenses);
+  const std::string created = utcTimestamp(settings.created);
+  const auto encode = [&](const std::string& uuid) {
+    return output == "spdx" ? encodeSpdx(model, created, uuid) : encodeCycloneDx(model, created, uuid);
+  };
+  // The document without its UUID holds the content and the time it names.
+  return encode(nameBasedUuid(encode("")));
+}
+
+bool reportData(const std::vector<sourceInfo>& records, const ReportPlan& plan) {
+  const std::string& output = plan.output;
   const std::string path = reportFileName(output);
+  if (plan.sbom) {
+    const auto written = writeReport(path, encodeSbom(records, output, *plan.sbom));
+    if (!written) {
+      platform::logLine(written.error().message);
+    }
+    return written.has_value();
+  }
   if (output == "xlsx") {
     const auto saved = saveWorkbook(records, path);
     if (!saved) {

@@ -56,6 +56,31 @@ void appendDependencySources(std::string_view stanza, const std::string& depende
   }
 }
 
+std::optional<BinaryPackage> binaryBuiltFrom(std::string_view output, const std::string& name,
+                                             const std::string& sourceVersion) {
+  for (const std::string& stanza : platform::splitAt(output, "\n\n")) {
+    BinaryPackage package{name, {}, {}};
+    std::string builtFrom;
+    forEachFieldLine(stanza, [&package, &builtFrom](std::string_view key, std::string_view value) {
+      if (key == "Version") {
+        package.Version = value;
+      } else if (key == "Architecture") {
+        package.Architecture = value;
+      } else if (key == "Source") {
+        // "Source: glibc (2.36-9)": a binNMU or a binary versioned apart from its source.
+        const std::size_t open = value.find(" (");
+        if (open != std::string_view::npos && value.ends_with(')')) {
+          builtFrom = value.substr(open + 2, value.size() - open - 3);
+        }
+      }
+    });
+    if (!package.Version.empty() && (builtFrom.empty() ? package.Version : builtFrom) == sourceVersion) {
+      return package;
+    }
+  }
+  return std::nullopt;
+}
+
 sourceInfo getSourceInfo(const std::string& line) {
   sourceInfo record;
   const auto sourceStanza = aptShow(line, true);
@@ -67,19 +92,22 @@ sourceInfo getSourceInfo(const std::string& line) {
   applySourceStanza(*sourceStanza, record);
 
   for (const std::string& binary : record.Binary) {
-    const auto stanza = aptShow(binary, false);
-    if (!stanza) {
-      logFailure(stanza.error());
-      logReason(binary, stanza.error());
+    const auto output = aptShowOutput(binary, false);
+    if (!output) {
+      logFailure(output.error());
+      logReason(binary, output.error());
       continue;
     }
-    forEachFieldLine(*stanza, [&record](std::string_view key, std::string_view value) {
+    forEachFieldLine(firstStanza(*output), [&record](std::string_view key, std::string_view value) {
       if (key == "Depends") {
         for (std::string& name : dataSplit(value)) {
           record.Depends.push_back(std::move(name));
         }
       }
     });
+    if (auto package = binaryBuiltFrom(*output, binary, record.Version)) {
+      record.BinaryPackages.push_back(std::move(*package));
+    }
   }
   record.Depends = removeDuplicateElement(record.Depends);
 

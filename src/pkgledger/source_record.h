@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,15 @@ void applySourceStanza(std::string_view stanza, sourceInfo& record);
 // or the dependency itself when there is no such line.
 void appendDependencySources(std::string_view stanza, const std::string& dependency, std::vector<std::string>& sources);
 
-// Builds the record of one list line: the source stanza, the Depends of every
-// binary and their source packages, and the licences of the source package.
+// Returns the version and architecture of binary package name as built from
+// the source version: the first stanza of apt-cache show's output whose
+// Source field's version in parentheses, or else whose own Version, is
+// sourceVersion. Nothing when no stanza is.
+std::optional<BinaryPackage> binaryBuiltFrom(std::string_view output, const std::string& name,
+                                             const std::string& sourceVersion);
+
+// Builds the record of one list line: the source stanza, the Depends (and the
+// version and architecture) of every binary, the dependencies' source
+// packages, and the licences of the source package.
 // Never fails: every failure is logged and leaves its fields empty.
 sourceInfo getSourceInfo(const std::string& line);

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/json_decoder.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -22,10 +23,35 @@ std::string lowerCase(std::string_view text) {
   return lower;
 }
 
+bool isNoncharacter(char32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
+
+// Replaces the noncharacters (U+FDD0..U+FDEF, U+xFFFE, U+xFFFF) of valid
+// UTF-8 by U+FFFD: the emitter does so in every quoted text, so doing it
+// everywhere gives one rule for what a reader gets back.
+std::string replaceNoncharacters(const std::string& text) {
+  std::string replaced;
+  replaced.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = std::max<std::size_t>(platform::decodeUtf8(text, at, c), 1);
+    if (isNoncharacter(c)) {
+      replaced += "\xef\xbf\xbd";
+    } else {
+      replaced.append(text, at, length);
+    }
+    at += length;
+  }
+  return replaced;
+}
+
 void emitText(YAML::Emitter& out, const std::string& text) {
   // A reader must get back the same string even from bytes that are not UTF-8.
-  const std::string clean = platform::sanitizeUtf8(text);
-  if (yamlNeedsQuotes(clean)) {
+  const std::string clean = replaceNoncharacters(platform::sanitizeUtf8(text));
+  if (yamlNeedsEscapes(clean)) {
+    // Double-quoted with every character beyond printable ASCII escaped; the
+    // emitter writes DEL raw otherwise.
+    out << YAML::EscapeNonAscii << YAML::DoubleQuoted << clean << YAML::EmitNonAscii;
+  } else if (yamlNeedsQuotes(clean)) {
     out << YAML::DoubleQuoted << clean;
   } else {
     out << clean;
@@ -57,6 +83,21 @@ bool yamlNeedsQuotes(std::string_view text) {
   // Control characters and trailing blanks do not survive a plain scalar.
   return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }) ||
          text.back() == ' ';
+}
+
+bool yamlNeedsEscapes(std::string_view text) {
+  char32_t c = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = platform::decodeUtf8(text, at, c);
+    if (length == 0) {
+      return true;  // not UTF-8: no reader takes it raw
+    }
+    if (c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+      return true;
+    }
+    at += length;
+  }
+  return false;
 }
 
 std::string encodeYaml(const std::vector<sourceInfo>& records) {

@@ -53,6 +53,22 @@ std::string readLink(const std::string& path) {
   return target;
 }
 
+// Opens path for reading when it is a regular file, filling status.
+Result<UniqueFd> openRegularFile(const std::string& path, struct stat& status) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd) {
+    return fail("open " + path + ": " + std::strerror(errno));
+  }
+  if (::fstat(fd.get(), &status) != 0) {
+    return fail("stat " + path + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return refuse(path + ": not a regular file");
+  }
+  return fd;
+}
+
 }  // namespace
 
 Result<std::string> resolveInTree(const std::string& root, const std::string& relativePath) {
@@ -97,19 +113,13 @@ Result<std::string> resolveInTree(const std::string& root, const std::string& re
 }
 
 Result<std::string> readRegularFile(const std::string& path, std::size_t limit) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd) {
-    return fail("open " + path + ": " + std::strerror(errno));
-  }
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) {
-    return fail("stat " + path + ": " + std::strerror(errno));
+  Result<UniqueFd> opened = openRegularFile(path, status);
+  if (!opened) {
+    return tl::unexpected(opened.error());
   }
-  if (!S_ISREG(status.st_mode)) {
-    return fail(path + ": not a regular file");
-  }
-  const auto tooLarge = [&] { return fail(path + ": larger than " + std::to_string(limit) + " bytes"); };
+  const UniqueFd fd = std::move(*opened);
+  const auto tooLarge = [&] { return refuse(path + ": larger than " + std::to_string(limit) + " bytes"); };
   if (static_cast<unsigned long long>(status.st_size) > limit) {
     return tooLarge();
   }
@@ -133,6 +143,31 @@ Result<std::string> readRegularFile(const std::string& path, std::size_t limit) 
     }
     content.append(buffer, static_cast<std::size_t>(got));
   }
+}
+
+Result<std::string> readRegularFileStart(const std::string& path, std::size_t count) {
+  struct stat status {};
+  Result<UniqueFd> opened = openRegularFile(path, status);
+  if (!opened) {
+    return tl::unexpected(opened.error());
+  }
+  std::string start(count, '\0');
+  std::size_t filled = 0;
+  while (filled < count) {
+    const ssize_t got = ::read(opened->get(), start.data() + filled, count - filled);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return fail("read " + path + ": " + std::strerror(errno));
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  start.resize(filled);
+  return start;
 }
 
 Result<std::string> readRegularFileInTree(const std::string& root, const std::string& relativePath, std::size_t limit) {

@@ -22,6 +22,10 @@ Result<std::string> resolveInTree(const std::string& root, const std::string& re
 // error naming the path and why.
 Result<std::string> readRegularFile(const std::string& path, std::size_t limit);
 
+// Reads the first count bytes of a regular file (fewer when it is shorter),
+// with readRegularFile's refusals; enough to tell a file's kind by its magic.
+Result<std::string> readRegularFileStart(const std::string& path, std::size_t count);
+
 // Reads relativePath of the tree at root as resolveInTree finds it, with
 // readRegularFile's checks.
 Result<std::string> readRegularFileInTree(const std::string& root, const std::string& relativePath, std::size_t limit);

@@ -24,6 +24,9 @@ constexpr std::size_t kPathSize = 4096;
 char g_paths[kSlots][kPathSize];
 volatile sig_atomic_t g_used[kSlots];
 volatile pid_t g_child = 0;
+// While a CaughtInterruption lives, the handler records its signal here instead of ending the process.
+volatile sig_atomic_t g_catching = 0;
+volatile sig_atomic_t g_caught = 0;
 bool g_installed = false;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -101,6 +104,11 @@ void endChildGroup() {
 extern "C" void onInterruption(int signal) {
   const int savedErrno = errno;
   endChildGroup();
+  if (g_catching) {
+    g_caught = signal;
+    errno = savedErrno;
+    return;
+  }
   for (int slot = 0; slot < kSlots; ++slot) {
     if (g_used[slot]) {
       removeTreeAt(AT_FDCWD, g_paths[slot], 0);
@@ -171,6 +179,27 @@ DeferredInterruption::~DeferredInterruption() {
     ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
   }
 }
+
+CaughtInterruption::CaughtInterruption() {
+  const sigset_t signals = interruptionSignals();
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+  installInterruptionHandlers();
+  g_caught = 0;
+  g_catching = 1;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+CaughtInterruption::~CaughtInterruption() {
+  g_catching = 0;
+  const int signal = g_caught;
+  g_caught = 0;
+  if (signal != 0) {
+    ::raise(signal);
+  }
+}
+
+bool CaughtInterruption::caught() const { return g_caught != 0; }
 
 void setInterruptibleChild(pid_t child) { g_child = child; }
 

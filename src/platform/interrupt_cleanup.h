@@ -49,6 +49,23 @@ private:
 // this process the subreaper of its children's children.
 void installInterruptionHandlers();
 
+// Catches SIGINT, SIGTERM and SIGHUP while alive, for work that must finish its
+// own cleanup (an unmount through sudo) before the process ends: the running child
+// is still stopped, but the signal is only recorded; the guard's end raises it again.
+// One guard at a time.
+class CaughtInterruption {
+public:
+  // Starts catching the three signals.
+  CaughtInterruption();
+  // Stops catching them and raises the signal that came meanwhile, if any.
+  ~CaughtInterruption();
+  CaughtInterruption(const CaughtInterruption&) = delete;
+  CaughtInterruption& operator=(const CaughtInterruption&) = delete;
+
+  // Tells whether one of the signals came while the guard lived.
+  bool caught() const;
+};
+
 // Records the child process, leader of its own process group, that an
 // interruption ends first (0: none); the process runner calls it around each
 // child's life.

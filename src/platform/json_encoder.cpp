@@ -140,6 +140,16 @@ void JsonWriter::null() {
   m_out += "null";
 }
 
+void JsonWriter::boolean(bool value) {
+  separate();
+  m_out += value ? "true" : "false";
+}
+
+void JsonWriter::number(long long value) {
+  separate();
+  m_out += std::to_string(value);
+}
+
 void JsonWriter::stringArray(const std::vector<std::string>& items, bool nullWhenEmpty) {
   separate();
   appendJsonStringArray(m_out, items, nullWhenEmpty);

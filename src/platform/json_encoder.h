@@ -30,6 +30,10 @@ public:
   void string(std::string_view text);
   // Writes the literal null.
   void null();
+  // Writes the literal true or false.
+  void boolean(bool value);
+  // Writes an integer.
+  void number(long long value);
   // Writes a list of texts as an array, or null when empty and nullWhenEmpty.
   void stringArray(const std::vector<std::string>& items, bool nullWhenEmpty);
   // Returns the text written so far.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 
 #include "platform/interrupt_cleanup.h"
 #include "platform/text.h"
@@ -131,6 +132,21 @@ void exchange(int inputFd, const std::string* input, int outputFd, std::string& 
       }
     }
   }
+}
+
+// Returns our environment without the named variables; the pointers stay valid
+// while the environment is not changed.
+std::vector<char*> environmentWithout(const std::vector<std::string>& names) {
+  std::vector<char*> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      result.push_back(*entry);
+    }
+  }
+  result.push_back(nullptr);
+  return result;
 }
 
 }  // namespace
@@ -253,6 +269,11 @@ ProcessResult runProcess(const ProcessRequest& request) {
   }
   argv.push_back(nullptr);
 
+  std::vector<char*> environment;
+  if (!request.unsetEnvironment.empty()) {
+    environment = environmentWithout(request.unsetEnvironment);
+  }
+
   pid_t pid = -1;
   int error = 0;
   {
@@ -260,7 +281,8 @@ ProcessResult runProcess(const ProcessRequest& request) {
     // leave the child, outside our process group, running on.
     const DeferredInterruption holdInterruptions;
     installInterruptionHandlers();
-    error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+    error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(),
+                          environment.empty() ? environ : environment.data());
     // Our copies of the child's ends must go at once, or the child's exit
     // would never show as end of file.
     inputRead.reset();

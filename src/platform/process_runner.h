@@ -20,6 +20,9 @@ struct ProcessRequest {
   std::string workingDirectory;      // empty: the caller's current directory
   std::optional<std::string> input;  // text fed on standard input; /dev/null when absent
   OutputMode output = OutputMode::Discard;
+  // Variables left out of the child's environment (ours otherwise); the "{}" lets
+  // brace-initialised requests leave it out without a warning.
+  std::vector<std::string> unsetEnvironment{};
 };
 
 struct ProcessResult {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <tl/expected.hpp>
 #include <string>
+#include <tl/expected.hpp>
 
 namespace platform {
 
@@ -12,6 +12,9 @@ struct Error {
   // What an outside tool said about its failure (its first error line), or
   // empty; kept apart so that messages of a fixed form stay as they are.
   std::string detail;
+  // Set when the input was refused as unsafe to read (not a regular file, beyond a
+  // size or expansion limit) rather than found damaged, so callers can tell the two apart.
+  bool refused = false;
 };
 
 template <typename T>
@@ -19,7 +22,12 @@ using Result = tl::expected<T, Error>;
 
 // Builds the unexpected side of a Result.
 inline tl::unexpected<Error> fail(std::string message, std::string detail = {}) {
-  return tl::unexpected<Error>(Error{std::move(message), std::move(detail)});
+  return tl::unexpected<Error>(Error{std::move(message), std::move(detail), false});
+}
+
+// Builds the unexpected side of a Result for an input refused as unsafe to read.
+inline tl::unexpected<Error> refuse(std::string message) {
+  return tl::unexpected<Error>(Error{std::move(message), {}, true});
 }
 
 }  // namespace platform

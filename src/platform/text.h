@@ -27,6 +27,9 @@ std::vector<std::string> splitLines(std::string_view text, LastPiece last);
 // Returns text without the blanks (' ' only; tabs and line ends stay) at both ends.
 std::string trimBlanks(std::string_view text);
 
+// Returns text with the ASCII capitals A-Z in lower case; other bytes stay.
+std::string lowerAscii(std::string_view text);
+
 // Joins the items (strings or string views) with separator between each two.
 template <typename Items>
 std::string join(const Items& items, std::string_view separator) {

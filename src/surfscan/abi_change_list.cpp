@@ -1,10 +1,11 @@
 #include "surfscan/abi_change_list.h"
 
 #include "platform/text.h"
+#include "surfscan/change_list_file.h"
 
 std::vector<AbiCheckRequest> abiChangeListChecks(const std::string& content) {
   std::vector<AbiCheckRequest> checks;
-  for (const std::string& line : platform::splitLines(content, platform::LastPiece::Keep)) {
+  for (const std::string& line : changeListLines(content)) {
     if (line.empty()) {
       continue;
     }

@@ -11,7 +11,7 @@ struct AbiCheckRequest {
 };
 
 // Returns the checks of a change list's "Upgrade name old -> new" lines, in
-// file order. Lines split at every single blank without trimming, so doubled
-// blanks make an ignored line and a trailing carriage return stays in the new
-// version; the arrow word is not checked.
+// file order. One carriage return at a line's end is removed; then lines split
+// at every single blank without trimming, so doubled blanks make an ignored
+// line. The arrow word is not checked; a name may be "name:arch".
 std::vector<AbiCheckRequest> abiChangeListChecks(const std::string& content);

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "platform/file_util.h"
 #include "surfscan/abi_change_list.h"
 #include "surfscan/abi_compare.h"
 #include "surfscan/abi_unpack.h"
+#include "surfscan/change_list_file.h"
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/package_tool.h"
@@ -40,13 +40,21 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
     return Verdict::Failed;
   }
-  const Verdict compared = compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
-  Log("ABI Check Success: " + label, kLogOk);
-  return compared;
+  const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
+  for (const FailedComparison& failure : compared.failures) {
+    const std::string line = "ABI Compare Fail: " + label + ": " + failure.key + " (abidiff: " + failure.reason + ")";
+    Log(line, kLogWarning);
+    writeString(sourceFail, line + "\n");
+  }
+  // A check with a failed comparison is no success, whatever else it found.
+  if (compared.verdict == Verdict::Passed) {
+    Log("ABI Check Success: " + label, kLogOk);
+  }
+  return compared.verdict;
 }
 
 Outcome<Verdict> abicheck_file_main(const std::string& changeListPath) {
-  const platform::Result<std::string> content = platform::readWholeFile(changeListPath);
+  const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
     std::cout << changeListPath << "  read Error." << std::endl;

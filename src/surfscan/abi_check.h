@@ -6,9 +6,11 @@
 
 // Checks one binary package's shared objects between two versions: fetches and
 // unpacks both package files under sources/old and sources/new, and appends to
-// report/abi/<name>/Added.txt, Removed.txt and Changed.txt. A failed fetch or
-// extraction gets a warning and a report/sourceFail.txt line and is Failed, as
-// is a comparison that failed; a workspace that cannot be made stops the run.
+// report/abi/<name>/ (Added.txt, Removed.txt, Changed.txt, Failed.txt,
+// Incompatible.txt). A failed fetch or extraction, and each pair of objects
+// whose comparison failed, gets a warning and a report/sourceFail.txt line and
+// makes the check Failed; only a check that did not fail prints
+// "ABI Check Success". A workspace that cannot be made stops the run.
 Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
                                    const std::string& newVersion);
 

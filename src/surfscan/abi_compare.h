@@ -1,30 +1,51 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "surfscan/abi_objects.h"
 #include "surfscan/run_outcome.h"
 
-// Marks a key of the result map whose object exists only in the new version.
-inline constexpr const char* kAddedBinary = "[Added_binary] ";
-// Marks a key of the result map whose object exists only in the old version.
-inline constexpr const char* kRemovedBinary = "[Removed_binary] ";
-
-// The Changed.txt entry of one pair of objects, and whether the comparison ran.
-struct BinaryComparison {
-  std::string text;
-  Verdict verdict = Verdict::Passed;
+// What abidiff's exit status says about one pair of objects.
+enum class AbiDiffResult {
+  NoChange,
+  Change,              // bit 4: the ABI changed
+  IncompatibleChange,  // bit 8: the change breaks users of the old version
+  Failed,              // bit 1 or 2 (error, usage error), death by a signal, or no start
 };
 
-// Runs /usr/bin/abidiff on two objects (old first); the entry is
-// "[Changed_binary] <old> --- <new>\n" followed by the tool's combined output,
-// or by "there is no changes.\n\n" when it printed nothing. Its exit status is
-// not examined (it is non-zero whenever the tool finds changes); Failed only
-// when the tool cannot be started.
-BinaryComparison compareBinary(const std::string& oldObject, const std::string& newObject);
+// The Changed.txt entry of one pair of objects and how the comparison ended.
+struct BinaryComparison {
+  std::string text;
+  AbiDiffResult result = AbiDiffResult::NoChange;
+  std::string failure;  // why it failed ("signal 6", "exit status 1", a start error)
+};
 
-// Pairs the objects of two unpacked trees by key, compares those in both, and
-// appends to Added.txt, Removed.txt and Changed.txt in reportAbi/<name>
-// (the directory is made even when there is nothing to write). Failed when a
-// comparison could not run or the directory cannot be made.
-Verdict compareAbi(const std::string& reportAbi, const std::string& name, const std::string& oldTree,
-                   const std::string& newTree);
+// Runs /usr/bin/abidiff on the resolved files of two objects (old first); the
+// entry is "[Changed_binary] <oldTree+key> --- <newTree+key>\n" followed by the
+// tool's combined output, or by "there is no changes.\n\n" when it printed
+// nothing.
+BinaryComparison compareBinary(const std::string& oldTree, const AbiObject& oldObject, const std::string& newTree,
+                               const AbiObject& newObject);
+
+// A pair of objects whose comparison failed: its key in the new version and why.
+struct FailedComparison {
+  std::string key;
+  std::string reason;
+};
+
+// How the comparisons of one package went.
+struct AbiComparison {
+  Verdict verdict = Verdict::Passed;
+  std::vector<FailedComparison> failures;
+};
+
+// Pairs the objects of two unpacked trees by pairing key, compares those in
+// both, and appends to reportAbi/<name> (made even when there is nothing to
+// write): Added.txt and Removed.txt list the keys found in one version only,
+// Changed.txt gets every comparison's entry, Failed.txt and
+// Incompatible.txt list the new keys of failed comparisons and of
+// incompatible changes. Failed when a comparison failed or the directory
+// cannot be made.
+AbiComparison compareAbi(const std::string& reportAbi, const std::string& name, const std::string& oldTree,
+                         const std::string& newTree);

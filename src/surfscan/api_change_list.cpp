@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/debian_syntax.h"
-#include "platform/file_util.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 #include "surfscan/api_check.h"
+#include "surfscan/change_list_file.h"
 #include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/version_strings.h"
@@ -43,18 +43,21 @@ std::string sourceFromShowOutput(const std::string& output, const std::string& f
 std::string cmdGetSource(const std::string& name) {
   // An invalid name reaches no tool; the check under its own name then fails
   // like a failed fetch.
-  if (!platform::isDebianPackageName(name)) {
+  if (!platform::isDebianPackageName(name, true)) {
     return name;
   }
+  // "name:arch", as apt list and dpkg -l print it, is looked up by its name: a
+  // source package has no architecture.
+  const std::string bareName = name.substr(0, name.find(':'));
   platform::ProcessRequest request;
-  request.argv = {packageTool(), "show", name};
+  request.argv = {packageTool(), "show", bareName};
   request.output = platform::OutputMode::StdoutOnly;
-  return sourceFromShowOutput(platform::runProcess(request).output, name);
+  return sourceFromShowOutput(platform::runProcess(request).output, bareName);
 }
 
 SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&)) {
   SourceMap sources;
-  for (const std::string& line : platform::splitLines(text, platform::LastPiece::Keep)) {
+  for (const std::string& line : changeListLines(text)) {
     const std::vector<std::string> words = splitFields(line);
     if (words.size() != 5 || words[0] != "Upgrade") {
       continue;
@@ -69,8 +72,8 @@ SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const
 }
 
 Outcome<SourceMap> getSourceName(const std::string& changeListPath) {
-  // Any failure, a directory's read error included, is the same fatal error.
-  const platform::Result<std::string> content = platform::readWholeFile(changeListPath);
+  // Any failure, a directory or a FIFO included, is the same fatal error.
+  const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     return fatalError(changeListPath + " read fail.");
   }

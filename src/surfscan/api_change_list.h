@@ -15,8 +15,8 @@ using SourceMap = std::map<std::string, std::string>;
 Outcome<Verdict> surfscan_file_main(const std::string& changeListPath);
 
 // Maps the "Upgrade" lines of a change list to their source packages (a later
-// line of the same source wins). An unreadable list stops the run with the
-// fatal error "<path> read fail.".
+// line of the same source wins). A list that readChangeList refuses stops the
+// run with the fatal error "<path> read fail.".
 Outcome<SourceMap> getSourceName(const std::string& changeListPath);
 
 // Maps a change list's text to source packages with lookup giving each binary
@@ -24,7 +24,8 @@ Outcome<SourceMap> getSourceName(const std::string& changeListPath);
 SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&));
 
 // Returns the source package of a binary package from the package tool's show
-// output: the second word of the first "Source:" line, or the name itself.
+// output: the second word of the first "Source:" line, or the name itself. A
+// "name:arch" is looked up, and stands in, without its qualifier.
 std::string cmdGetSource(const std::string& name);
 
 // Returns the source name from show output (see cmdGetSource); fallback when

@@ -1,6 +1,7 @@
 #include "surfscan/api_document.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,7 +119,15 @@ platform::Result<void> writeJson(const std::vector<std::string>& lines, const st
   if (lines.empty()) {
     return {};
   }
-  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0755));
+  // A package may ship its debian directory, or the document itself, as a link:
+  // neither may lead the write out of its tree.
+  if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+    struct stat parent {};
+    if (::lstat(path.substr(0, slash).c_str(), &parent) == 0 && S_ISLNK(parent.st_mode)) {
+      return platform::fail("open " + path + ": " + path.substr(0, slash) + " is a symbolic link");
+    }
+  }
+  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0755));
   if (!fd) {
     return platform::fail("open " + path + ": " + systemReason(errno));
   }

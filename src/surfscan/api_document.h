@@ -42,7 +42,8 @@ std::string encodeFileRecords(const FileRecords& file);
 File_Info decodeFileInfo(const std::string& line);
 
 // Appends each line and a line feed to path (created 0755 less umask); does
-// nothing for an empty list. Fails, naming path, when the file cannot be opened.
+// nothing for an empty list. Fails, naming path, when the file cannot be opened
+// (a symbolic link in its place is not followed).
 platform::Result<void> writeJson(const std::vector<std::string>& lines, const std::string& path);
 
 // Reads every line-feed-terminated line of path as one File_Info; a trailing

@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
-#include <random>
+#include <optional>
 #include <set>
 
+#include "platform/contained_file.h"
 #include "platform/file_util.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/json_decoder.h"
 #include "platform/logger.h"
+#include "platform/temporary_directory.h"
 #include "platform/text.h"
 #include "platform/unique_fd.h"
 #include "surfscan/api_document.h"
@@ -45,43 +47,28 @@ bool isReadableFile(const std::string& path) {
   return fd && ::fstat(fd.get(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-// Makes the tag file "/tmp/solvik-abigail" + nine random digits, new and exclusive.
-platform::Result<std::string> createTagFile() {
-  std::random_device seed;
-  std::mt19937_64 generator(seed());
-  std::uniform_int_distribution<int> digit(0, 9);
-  int lastError = EEXIST;
-  std::string path;
-  for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt) {
-    path = "/tmp/solvik-abigail";
-    for (int i = 0; i < 9; ++i) {
-      path += static_cast<char>('0' + digit(generator));
-    }
-    platform::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd) {
-      return path;
-    }
-    lastError = errno;
-  }
-  return platform::fail("open " + path + ": " + systemReason(lastError));
-}
-
-// A dangling link is left alone: its status cannot be read.
-void removeIfExists(const std::string& path) {
+// Removes whatever entry is at path, a link included (never its target); a
+// directory is left alone.
+void removeEntry(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
+  if (::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
     ::unlink(path.c_str());
   }
 }
 
-// A path the batched run can report back exactly: a regular file whose name
+// Tells whether path, relative to the tree that is the current directory,
+// leads to a regular file without leaving the tree: the generator follows
+// links, so a header linked to a host file, a FIFO or a device is never scanned.
+bool isRegularFileInTree(const std::string& path) {
+  const platform::Result<std::string> resolved = platform::resolveInTree(".", path);
+  struct stat status {};
+  return resolved && ::lstat(resolved->c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A path the batched run can report back exactly: a C or C++ file whose name
 // survives the generator's JSON output unchanged.
 bool batchable(const LanguangeHeader& file) {
   if (file.Type == PolicyGo) {
-    return false;
-  }
-  struct stat status {};
-  if (::stat(file.FilePath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return false;
   }
   if (platform::sanitizeUtf8(file.FilePath) != file.FilePath) {
@@ -93,23 +80,27 @@ bool batchable(const LanguangeHeader& file) {
 
 using TagGroups = std::map<std::string, std::vector<CTagsStruct>>;
 
-// Runs the generator over one chunk of files and adds their tags, grouped by
-// path, to groups; false when the run failed (its files then run one by one).
-bool runBatch(const std::vector<std::string>& paths, const std::string& tagFile,
-              const std::vector<std::string>& definitions, TagGroups& groups) {
-  removeIfExists(tagFile);
+// How one generator run over a chunk of files went.
+enum class BatchRun {
+  Read,          // its tags are in the groups
+  Failed,        // it did not run or failed: its files run one by one
+  WroteNothing,  // it succeeded but left no usable tag file: the generation fails
+};
+
+BatchRun runBatch(const std::vector<std::string>& paths, const std::string& tagFile,
+                  const std::vector<std::string>& definitions, TagGroups& groups) {
+  removeEntry(tagFile);
   if (!execCtagsBatch(paths, tagFile, definitions)) {
-    return false;
+    return BatchRun::Failed;
   }
-  const platform::Result<std::string> content = readForLines(tagFile);
-  if (!content) {
-    return false;
+  platform::Result<std::vector<CTagsStruct>> tags = readCTagsJson(tagFile);
+  if (!tags) {
+    return BatchRun::WroteNothing;
   }
   for (const std::string& path : paths) {
     groups[path];  // a file without tags is still known to have run
   }
-  for (const std::string& line : platform::splitLines(*content, platform::LastPiece::DropUnterminated)) {
-    CTagsStruct tag = decodeCTag(line);
+  for (CTagsStruct& tag : *tags) {
     // Pseudo-tags carry a value in "path" but no kind; per-file runs ignore them too.
     if (tag.Kind.empty()) {
       continue;
@@ -119,21 +110,26 @@ bool runBatch(const std::vector<std::string>& paths, const std::string& tagFile,
       group->second.push_back(std::move(tag));
     }
   }
-  return true;
+  return BatchRun::Read;
 }
 
-TagGroups runBatches(const std::vector<LanguangeHeader>& files, const std::string& tagFile,
-                     const std::vector<std::string>& definitions) {
+// Returns the tags of the batchable files grouped by path; nothing when a run
+// wrote no usable tag file.
+std::optional<TagGroups> runBatches(const std::vector<LanguangeHeader>& files, const std::string& tagFile,
+                                    const std::vector<std::string>& definitions) {
   TagGroups groups;
   std::set<std::string> seen;
   std::vector<std::string> chunk;
   std::size_t chunkBytes = 0;
+  bool usable = true;
   const auto flush = [&] {
-    if (!chunk.empty()) {
+    if (!chunk.empty() && usable) {
       TagGroups chunkGroups;
-      if (runBatch(chunk, tagFile, definitions, chunkGroups)) {
+      const BatchRun run = runBatch(chunk, tagFile, definitions, chunkGroups);
+      if (run == BatchRun::Read) {
         groups.merge(chunkGroups);
       }
+      usable = run != BatchRun::WroteNothing;
     }
     chunk.clear();
     chunkBytes = 0;
@@ -149,7 +145,15 @@ TagGroups runBatches(const std::vector<LanguangeHeader>& files, const std::strin
     chunkBytes += file.FilePath.size() + 1;
   }
   flush();
+  if (!usable) {
+    return std::nullopt;
+  }
   return groups;
+}
+
+// Logs why the generation fails: a generator run exited 0 but left no usable tag file.
+void logUnusableTagFile(const std::string& tagFile) {
+  platform::logLine("the tag generator wrote no usable tag file " + tagFile);
 }
 
 }  // namespace
@@ -234,12 +238,15 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
     platform::logLine("json path is empty");
     return Verdict::Failed;
   }
-  removeIfExists(documentPath);
+  removeEntry(documentPath);
 
   std::vector<LanguangeHeader> files;
   const auto collect = [&](PolicyType kind) {
-    std::vector<LanguangeHeader> found = getLanguagesHeaderFiles(scanRoot, subdirectories, kind);
-    files.insert(files.end(), found.begin(), found.end());
+    for (LanguangeHeader& found : getLanguagesHeaderFiles(scanRoot, subdirectories, kind)) {
+      if (isRegularFileInTree(found.FilePath)) {
+        files.push_back(std::move(found));
+      }
+    }
   };
   if (language == "C" || language == "c") {
     collect(PolicyCSource);
@@ -252,16 +259,25 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
     collect(PolicyCHeader);
   }
 
-  const platform::Result<std::string> tagFile = createTagFile();
-  if (!tagFile) {
-    return tl::unexpected(RunStop{tagFile.error().message, StopChannel::StandardError, 2});
+  // A directory of our own (mode 0700): nobody else can take, replace or
+  // read the tag file's name while the generator writes it.
+  platform::Result<platform::TemporaryDirectory> tagDirectory =
+      platform::TemporaryDirectory::create("/tmp/solvik-abigailXXXXXX");
+  if (!tagDirectory) {
+    return tl::unexpected(RunStop{tagDirectory.error().message, StopChannel::StandardError, 2});
   }
-  // An interrupted run must not leave the tag file in /tmp.
-  const platform::InterruptRemoval tagFileRemoval(*tagFile);
+  // An interrupted run must not leave the tag directory in /tmp.
+  const platform::InterruptRemoval tagDirectoryRemoval(tagDirectory->path());
+  const std::string tagFile = tagDirectory->path() + "/tags";
 
   TagGroups groups;
   if (mode == TagRunMode::Batched) {
-    groups = runBatches(files, *tagFile, definitions);
+    std::optional<TagGroups> batched = runBatches(files, tagFile, definitions);
+    if (!batched) {
+      logUnusableTagFile(tagFile);
+      return Verdict::Failed;
+    }
+    groups = std::move(*batched);
   }
   std::vector<std::string> lines;
   for (const LanguangeHeader& file : files) {
@@ -271,21 +287,27 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
     if (auto group = groups.find(file.FilePath); group != groups.end()) {
       line = buildHeaderJson(recordPath, group->second, file.Type);
     } else {
-      removeIfExists(*tagFile);
-      const bool ran = file.Type == PolicyGo ? execGoCtags(file.FilePath, *tagFile)
-                                             : execCtags(file.FilePath, *tagFile, definitions);
+      removeEntry(tagFile);
+      const bool ran =
+          file.Type == PolicyGo ? execGoCtags(file.FilePath, tagFile) : execCtags(file.FilePath, tagFile, definitions);
       if (!ran) {
         continue;
       }
-      line = generateHeaderJson(recordPath, *tagFile, file.Type);
+      platform::Result<std::string> generated = generateHeaderJson(recordPath, tagFile, file.Type);
+      if (!generated) {
+        logUnusableTagFile(tagFile);
+        return Verdict::Failed;
+      }
+      line = std::move(*generated);
     }
     if (!line.empty()) {
       lines.push_back(std::move(line));
     }
   }
-  removeIfExists(*tagFile);
   if (platform::Result<void> written = writeJson(lines, documentPath); !written) {
-    return tl::unexpected(RunStop{written.error().message, StopChannel::Logger, 1});
+    // This tree's check fails; a change list goes on with the next package.
+    platform::logLine(written.error().message);
+    return Verdict::Failed;
   }
   return Verdict::Passed;
 }

@@ -28,11 +28,13 @@ Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& sc
                             const std::string& selector, const std::vector<std::string>& definitions,
                             TagRunMode mode = TagRunMode::Batched);
 
-// Collects the files of language under scanRoot/subdirectories, runs the tag
-// generator over them and writes one document line per file that yields tags.
-// Failed for an empty scan root or document path; stops the run (status 2) when
-// no tag file can be made, and (after a logger line, status 1) when the
-// document cannot be opened.
+// Collects the files of language under scanRoot/subdirectories (relative to
+// the tree that is the current directory; only regular files inside it), runs
+// the tag generator over them with its tag file in a private directory, and
+// writes one document line per file that yields tags. Failed (after a logger
+// line) for an empty scan root or document path, a generator run that exited 0
+// but wrote no usable tag file, and a document that cannot be opened; stops the
+// run (status 2) when no tag directory can be made.
 Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
                                const std::string& language, const std::vector<std::string>& definitions,
                                const std::string& documentPath, TagRunMode mode = TagRunMode::Batched);

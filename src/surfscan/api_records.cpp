@@ -207,7 +207,11 @@ std::string buildHeaderJson(const std::string& filePath, const std::vector<CTags
   return encodeFileRecords(FileRecords{filePath, std::move(functions), std::move(records)});
 }
 
-std::string generateHeaderJson(const std::string& filePath, const std::string& tagFile, PolicyType language) {
+platform::Result<std::string> generateHeaderJson(const std::string& filePath, const std::string& tagFile,
+                                                 PolicyType language) {
   const platform::Result<std::vector<CTagsStruct>> tags = readCTagsJson(tagFile);
-  return buildHeaderJson(filePath, tags ? *tags : std::vector<CTagsStruct>{}, language);
+  if (!tags) {
+    return tl::unexpected(tags.error());
+  }
+  return buildHeaderJson(filePath, *tags, language);
 }

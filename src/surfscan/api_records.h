@@ -47,6 +47,8 @@ void addRecordArr(RecordList& records, const std::string& key, std::string field
 // yield neither a function nor a record.
 std::string buildHeaderJson(const std::string& filePath, const std::vector<CTagsStruct>& tags, PolicyType language);
 
-// Reads a tag file and builds the document line of one file (see buildHeaderJson);
-// an unreadable tag file counts as no tags.
-std::string generateHeaderJson(const std::string& filePath, const std::string& tagFile, PolicyType language);
+// Reads a tag file and builds the document line of one file (see
+// buildHeaderJson). Fails, as readCTagsJson does, when the tag file is missing
+// or empty: the generator run that made it wrote nothing usable.
+platform::Result<std::string> generateHeaderJson(const std::string& filePath, const std::string& tagFile,
+                                                 PolicyType language);

@@ -48,6 +48,80 @@ std::optional<std::int64_t> parseDecimal(const std::string& text, std::string& e
   return value;
 }
 
+// abidiff's section headings for objects with debug information: the whole
+// line is a number, a blank and one of these texts.
+struct DebugHeading {
+  const char* text;
+  std::int64_t SymbolNumbers::*number;
+};
+
+const DebugHeading kDebugHeadings[] = {
+    {"Removed function:", &SymbolNumbers::removedFunctions},
+    {"Removed functions:", &SymbolNumbers::removedFunctions},
+    {"Added function:", &SymbolNumbers::addedFunctions},
+    {"Added functions:", &SymbolNumbers::addedFunctions},
+    {"Removed variable:", &SymbolNumbers::removedVariables},
+    {"Removed variables:", &SymbolNumbers::removedVariables},
+    {"Added variable:", &SymbolNumbers::addedVariables},
+    {"Added variables:", &SymbolNumbers::addedVariables},
+    {"function with some indirect sub-type change:", &SymbolNumbers::changedFunctions},
+    {"functions with some indirect sub-type change:", &SymbolNumbers::changedFunctions},
+    {"function with some sub-type change:", &SymbolNumbers::changedFunctions},
+    {"functions with some sub-type change:", &SymbolNumbers::changedFunctions},
+    {"Changed variable:", &SymbolNumbers::changedVariables},
+    {"Changed variables:", &SymbolNumbers::changedVariables},
+};
+
+// Adds the number of a heading "<digits> <text>" of the list above; false when
+// the line is no such heading.
+bool readDebugHeading(const std::string& line, SymbolNumbers& numbers) {
+  const std::size_t blank = line.find(' ');
+  if (blank == 0 || blank == std::string::npos ||
+      !std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(blank),
+                   [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const std::string text = line.substr(blank + 1);
+  for (const DebugHeading& heading : kDebugHeadings) {
+    if (text != heading.text) {
+      continue;
+    }
+    std::string error;
+    if (const auto value = parseDecimal(line.substr(0, blank), error)) {
+      numbers.*heading.number += *value;
+    } else {
+      std::cout << error << std::endl;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Adds the number of a "… not referenced by debug info:" heading found
+// anywhere in the line; false when the line holds none.
+bool readSymbolHeading(const std::string& line, SymbolNumbers& numbers) {
+  const std::pair<std::string, std::int64_t SymbolNumbers::*> kinds[] = {
+      {"Added function", &SymbolNumbers::addedFunctions},
+      {"Removed function", &SymbolNumbers::removedFunctions},
+      {"Added variable", &SymbolNumbers::addedVariables},
+      {"Removed variable", &SymbolNumbers::removedVariables},
+  };
+  for (const auto& [kind, number] : kinds) {
+    if (line.find(kind + " symbol not referenced by debug info:") == std::string::npos &&
+        line.find(kind + " symbols not referenced by debug info:") == std::string::npos) {
+      continue;
+    }
+    std::string error;
+    if (const auto value = parseDecimal(trimWhiteSpace(line.substr(0, line.find(' '))), error)) {
+      numbers.*number += *value;
+    } else {
+      std::cout << error << std::endl;
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string apiVersionChange(const std::string& content, const std::string& name) {
@@ -85,33 +159,45 @@ int countLineFeeds(const std::string& content) {
 
 SymbolNumbers readSymbolNumbers(const std::string& changedReport) {
   SymbolNumbers numbers;
-  const std::vector<std::pair<std::string, std::int64_t*>> kinds = {
-      {"Added function", &numbers.addedFunctions},
-      {"Removed function", &numbers.removedFunctions},
-      {"Added variable", &numbers.addedVariables},
-      {"Removed variable", &numbers.removedVariables},
-  };
   for (const std::string& line : platform::splitLines(changedReport, platform::LastPiece::Keep)) {
-    for (const auto& [kind, number] : kinds) {
-      if (line.find(kind + " symbol not referenced by debug info:") == std::string::npos &&
-          line.find(kind + " symbols not referenced by debug info:") == std::string::npos) {
-        continue;
-      }
-      std::string error;
-      if (const auto value = parseDecimal(trimWhiteSpace(line.substr(0, line.find(' '))), error)) {
-        *number += *value;
-      } else {
-        std::cout << error << std::endl;
-      }
-      break;
+    if (readSymbolHeading(line, numbers) || readDebugHeading(line, numbers)) {
+      continue;
+    }
+    if (line == "ELF SONAME changed" || line == "ELF architecture changed") {
+      ++numbers.otherChanges;
     }
   }
   return numbers;
 }
 
+bool listsChange(const SymbolNumbers& numbers) {
+  return numbers.addedFunctions != 0 || numbers.removedFunctions != 0 || numbers.addedVariables != 0 ||
+         numbers.removedVariables != 0 || numbers.changedFunctions != 0 || numbers.changedVariables != 0 ||
+         numbers.otherChanges != 0;
+}
+
 std::string symbolNumbersText(const SymbolNumbers& numbers) {
-  return "新增函数符号:" + std::to_string(numbers.addedFunctions) +
-         "个;删除函数符号:" + std::to_string(numbers.removedFunctions) +
-         "个;新增变量符号:" + std::to_string(numbers.addedVariables) +
-         "个;删除变量符号:" + std::to_string(numbers.removedVariables) + "个;";
+  std::string text = "新增函数符号:" + std::to_string(numbers.addedFunctions) +
+                     "个;删除函数符号:" + std::to_string(numbers.removedFunctions) +
+                     "个;新增变量符号:" + std::to_string(numbers.addedVariables) +
+                     "个;删除变量符号:" + std::to_string(numbers.removedVariables) + "个;";
+  if (numbers.changedFunctions != 0 || numbers.changedVariables != 0) {
+    text += "变动函数:" + std::to_string(numbers.changedFunctions) +
+            "个;变动变量:" + std::to_string(numbers.changedVariables) + "个;";
+  }
+  if (numbers.otherChanges != 0) {
+    text += "其他变动:" + std::to_string(numbers.otherChanges) + "个;";
+  }
+  return text;
+}
+
+std::string abiNotesText(int failedComparisons, int incompatibleChanges) {
+  std::vector<std::string> notes;
+  if (failedComparisons != 0) {
+    notes.push_back("abidiff失败:" + std::to_string(failedComparisons) + "个");
+  }
+  if (incompatibleChanges != 0) {
+    notes.push_back("不兼容变动:" + std::to_string(incompatibleChanges) + "个");
+  }
+  return platform::join(notes, ";");
 }

@@ -32,8 +32,14 @@ platform::Result<std::vector<CTagsStruct>> readCTagsJson(const std::string& tagF
   if (!content) {
     return platform::fail(content.error().message);
   }
+  const std::vector<std::string> lines = platform::splitLines(*content, platform::LastPiece::DropUnterminated);
+  // The generator writes its pseudo-tag lines into every tag file; a file
+  // without a single line is not its work.
+  if (lines.empty()) {
+    return platform::fail(tagFile + ": no tag lines");
+  }
   std::vector<CTagsStruct> tags;
-  for (const std::string& line : platform::splitLines(*content, platform::LastPiece::DropUnterminated)) {
+  for (const std::string& line : lines) {
     tags.push_back(decodeCTag(line));
   }
   return tags;

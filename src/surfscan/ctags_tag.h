@@ -30,6 +30,7 @@ struct CTagsStruct {
 // non-string member stays empty and an undecodable line gives an empty tag.
 CTagsStruct decodeCTag(const std::string& line);
 
-// Reads every line-feed-terminated line of the tag file as one tag. Fails only
-// when the file cannot be opened.
+// Reads every line-feed-terminated line of the tag file as one tag. Fails when
+// the file cannot be opened or holds no complete line (the generator always
+// writes its pseudo-tags, so such a file is nothing it wrote).
 platform::Result<std::vector<CTagsStruct>> readCTagsJson(const std::string& tagFile);

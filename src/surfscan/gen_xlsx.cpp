@@ -137,6 +137,8 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
 
     const int added = countLineFeeds(readOrEmpty(packageDirectory + "/Added.txt"));
     const int removed = countLineFeeds(readOrEmpty(packageDirectory + "/Removed.txt"));
+    const int failed = countLineFeeds(readOrEmpty(packageDirectory + "/Failed.txt"));
+    const int incompatible = countLineFeeds(readOrEmpty(packageDirectory + "/Incompatible.txt"));
     const SymbolNumbers symbols = readSymbolNumbers(readOrEmpty(packageDirectory + "/Changed.txt"));
     const std::string target = linkBase + "abi/" + name;
 
@@ -151,10 +153,17 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
     } else {
       (void)workbook.setCellText(kAbiSheet, "D" + rowText, kNoChange);
     }
-    if (symbols.addedFunctions + symbols.removedFunctions + symbols.addedVariables + symbols.removedVariables != 0) {
+    // A comparison that failed may hide changes, so it is never "no change".
+    if (listsChange(symbols)) {
       setLinkedText(workbook, kAbiSheet, "E" + rowText, symbolNumbersText(symbols), target + "/Changed.txt");
+    } else if (failed != 0) {
+      setLinkedText(workbook, kAbiSheet, "E" + rowText, abiNotesText(failed, 0), target + "/Changed.txt");
     } else {
       (void)workbook.setCellText(kAbiSheet, "E" + rowText, kNoChange);
+    }
+    if (failed != 0 || incompatible != 0) {
+      setLinkedText(workbook, kAbiSheet, "F" + rowText, abiNotesText(failed, incompatible),
+                    target + (failed != 0 ? "/Failed.txt" : "/Incompatible.txt"));
     }
   }
   return {};

@@ -21,5 +21,7 @@ platform::Result<platform::xlsx::Workbook> initExcel();
 Outcome<void> apiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);
 
 // Fills the ABI sheet from report/abi, one row per entry in name order, with
-// links below linkBase; a directory that cannot be listed stops the run.
+// links below linkBase: added, removed and changed objects, and notes on failed
+// comparisons and incompatible changes; a directory that cannot be listed
+// stops the run.
 Outcome<void> abiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);

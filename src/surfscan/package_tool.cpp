@@ -27,10 +27,10 @@ std::string fileNameVersion(const std::string& version) {
 
 // Runs the package tool's fetch verb on "name=fetched" in directory.
 platform::Result<void> runFetch(const std::string& directory, const std::string& verb, const std::string& name,
-                                const std::string& version, const std::string& fetched) {
+                                const std::string& version, const std::string& fetched, bool archQualifierAllowed) {
   const std::string wanted = name + "=" + fetched;
   // Names from change lists and tool output reach no argument vector or path unchecked.
-  if (!platform::isDebianPackageName(name) || !platform::isDebianVersion(version)) {
+  if (!platform::isDebianPackageName(name, archQualifierAllowed) || !platform::isDebianVersion(version)) {
     return platform::fail("invalid package name or version: " + wanted);
   }
   platform::ProcessRequest request;
@@ -62,22 +62,33 @@ void setPackageTool(const std::string& name) { g_packageTool = name.empty() ? "a
 
 platform::Result<void> downloadSource(const std::string& directory, const std::string& name,
                                       const std::string& version) {
-  return runFetch(directory, "source", name, version, fetchVersion(version));
+  // The fetch does not unpack over a tree that exists, and a tree left by an
+  // interrupted unpack is partial: only a tree unpacked now is trusted. The
+  // downloaded files stay, the fetch reuses them. Name and version become a
+  // path, so they are checked first, as the fetch checks them.
+  if (platform::isDebianPackageName(name) && platform::isDebianVersion(version)) {
+    platform::removeTree(sourceTreePath(directory, name, version));
+  }
+  return runFetch(directory, "source", name, version, fetchVersion(version), false);
 }
 
 platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version) {
-  return runFetch(directory, "download", name, version, version);
+  // A binary package may carry an ":arch" qualifier, as apt list and dpkg -l print it.
+  return runFetch(directory, "download", name, version, version, true);
 }
 
 std::string findPackageFile(const std::string& directory, const std::string& name, const std::string& version) {
-  const std::string prefix = name + "_";
+  // The fetch names the file of "name:arch" name_version_arch.deb.
+  const std::size_t colon = name.find(':');
+  const std::string prefix = name.substr(0, colon) + "_";
+  const std::string suffix = colon == std::string::npos ? ".deb" : "_" + name.substr(colon + 1) + ".deb";
   const std::string preferred = prefix + fileNameVersion(version) + "_";
   // A directory that cannot be listed holds no package file.
   const std::vector<std::string> entries =
       platform::listDirectory(directory.empty() ? "." : directory).value_or(std::vector<std::string>{});
   std::vector<std::string> matches;
   for (const std::string& entry : entries) {
-    if (entry.starts_with(prefix) && entry.ends_with(".deb")) {
+    if (entry.starts_with(prefix) && entry.ends_with(suffix)) {
       if (entry.starts_with(preferred)) {
         return directory + "/" + entry;
       }

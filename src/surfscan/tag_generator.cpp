@@ -5,6 +5,10 @@
 namespace {
 
 const char* const kCtagsProgram = "/usr/bin/ctags-universal";
+// First on every command line: no option file of the scanned tree (.ctags.d)
+// or of the user applies, so a package cannot steer its own check and the
+// documents do not depend on who runs it.
+const char* const kNoOptionFiles = "--options=NONE";
 
 bool runGenerator(std::vector<std::string> argv) {
   platform::ProcessRequest request;
@@ -19,9 +23,19 @@ bool runGenerator(std::vector<std::string> argv) {
 
 std::vector<std::string> ctagsOptions(const std::string& tagFile, const std::vector<std::string>& definitions) {
   std::vector<std::string> argv = {
-      "-I __THROW",       "-I __attribute_pure__", "-I __nonnull",         "-I __attribute__",
-      "--file-scope=yes", "--languages=c,c++",     "--links=yes",          "--c-kinds=+p",
-      "--fields=+iaS",    "--extras=+q",           "--output-format=json", "-R",
+      kNoOptionFiles,
+      "-I __THROW",
+      "-I __attribute_pure__",
+      "-I __nonnull",
+      "-I __attribute__",
+      "--file-scope=yes",
+      "--languages=c,c++",
+      "--links=yes",
+      "--c-kinds=+p",
+      "--fields=+iaS",
+      "--extras=+q",
+      "--output-format=json",
+      "-R",
   };
   for (const std::string& definition : definitions) {
     argv.push_back("-D");
@@ -33,9 +47,9 @@ std::vector<std::string> ctagsOptions(const std::string& tagFile, const std::vec
 
 std::vector<std::string> goCtagsOptions(const std::string& tagFile) {
   return {
-      "-I __THROW",        "-I __attribute_pure__", "-I __nonnull", "-I __attribute__", "--file-scope=yes",
-      "--langmap=Go:+.go", "--languages=Go",        "--links=yes",  "--Go-kinds=+p",    "--fields=+iaS",
-      "--extras=+q",       "--output-format=json",  "-R",           "-f " + tagFile,
+      kNoOptionFiles,     "-I __THROW",        "-I __attribute_pure__", "-I __nonnull", "-I __attribute__",
+      "--file-scope=yes", "--langmap=Go:+.go", "--languages=Go",        "--links=yes",  "--Go-kinds=+p",
+      "--fields=+iaS",    "--extras=+q",       "--output-format=json",  "-R",           "-f " + tagFile,
   };
 }
 

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
-// Returns the tag generator's arguments for C and C++ files, up to and
-// including "-f <tagFile>"; the files to scan follow them.
+// Returns the tag generator's arguments for C and C++ files, from
+// "--options=NONE" (no option file applies) up to and including
+// "-f <tagFile>"; the files to scan follow them.
 std::vector<std::string> ctagsOptions(const std::string& tagFile, const std::vector<std::string>& definitions);
 
-// Returns the tag generator's arguments for Go files, up to "-f <tagFile>".
+// Returns the tag generator's arguments for Go files, from "--options=NONE"
+// up to "-f <tagFile>".
 std::vector<std::string> goCtagsOptions(const std::string& tagFile);
 
 // Runs the tag generator on one C or C++ file; true when it started and exited 0.

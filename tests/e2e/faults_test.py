@@ -258,21 +258,24 @@ class InterruptTest(FaultTestCase):
     def test_imgdelta_mount_points(self):
         images.build_image(os.path.join(self.scratch, "a.iso"), packages=[("alpha", "1.0")],
                            status="Package: alpha\nStatus: install ok installed\nVersion: 1.0\n")
-        # A sudo that waits before its second mount, so that the first one is in place.
-        marker = os.path.join(self.scratch, "mounted")
+        # A sudo that waits (once) at a given step: before the second mount, so
+        # that the first one is in place; or in the umount, which a Ctrl-C also
+        # reaches and ends.
+        marker = os.path.join(self.scratch, "waiting")
         slow_sudo = self.write("slow-sudo/sudo", (
             "#!/bin/sh\n"
-            "case \"$*\" in *filesystem.squashfs*) touch %s; sleep 2;; esac\n"
-            "exec %s/sudo \"$@\"\n") % (marker, SUDO_DIR))
+            "case \"$*\" in *\"$SLOW_SUDO_STEP\"*) [ -e %s ] || { touch %s; sleep 2; };; esac\n"
+            "exec %s/sudo \"$@\"\n") % (marker, marker, SUDO_DIR))
         os.chmod(slow_sudo, 0o755)
-        env = self.env(IMGDELTA_AS_ROOT="true", IMGDELTA_PASSWORD="secret",
-                       PATH=os.path.dirname(slow_sudo) + os.pathsep + SUDO_DIR + os.pathsep + os.environ["PATH"])
-        for label, signum, to_group in self.SIGNALS:
-            with self.subTest(signal=label):
-                os.path.exists(marker) and os.remove(marker)
-                proc = self.interrupt_when([self.imgdelta, "a.iso"], env, lambda proc: os.path.exists(marker))
-                self.finish(proc, signum, to_group)
-                self.assertEqual(sorted(n for n in os.listdir(self.scratch) if n.startswith("tmp")), [])
+        for step in ("filesystem.squashfs", "umount"):
+            env = self.env(IMGDELTA_AS_ROOT="true", IMGDELTA_PASSWORD="secret", SLOW_SUDO_STEP=step,
+                           PATH=os.path.dirname(slow_sudo) + os.pathsep + SUDO_DIR + os.pathsep + os.environ["PATH"])
+            for label, signum, to_group in self.SIGNALS:
+                with self.subTest(step=step, signal=label):
+                    os.path.exists(marker) and os.remove(marker)
+                    proc = self.interrupt_when([self.imgdelta, "a.iso"], env, lambda proc: os.path.exists(marker))
+                    self.finish(proc, signum, to_group)
+                    self.assertEqual(sorted(n for n in os.listdir(self.scratch) if n.startswith("tmp")), [])
 
 
 def running_tag_files(pid):

@@ -11,6 +11,8 @@ SOURCE_DIR = os.environ.get("KIT_SOURCE_DIR") or os.path.abspath(
 SUDO_DIR = os.path.join(SOURCE_DIR, "tests", "world", "sudo")
 SHOW_TOOL = os.path.join(SOURCE_DIR, "tests", "world", "images", "show_tool")
 WORKBOOK = "镜像预装包报告.xlsx"
+# A safety net against a run that hangs on a hostile input, not a measurement.
+DEADLINE = 120
 
 
 class ImgdeltaTestCase(ScratchTestCase):
@@ -31,7 +33,7 @@ class ImgdeltaTestCase(ScratchTestCase):
         return env
 
     def imgdelta(self, *args, env=None, **variables):
-        return self.run([self.binary] + list(args), env=env or self.env(**variables))
+        return self.run([self.binary] + list(args), env=env or self.env(**variables), timeout=DEADLINE)
 
     def lines(self, proc):
         return sorted(proc.stdout.splitlines())

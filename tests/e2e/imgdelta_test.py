@@ -3,6 +3,7 @@ built by the test world and read with the real isoinfo."""
 
 import json
 import os
+import re
 import unittest
 
 from imgdelta_support import ImgdeltaTestCase, SHOW_TOOL, SUDO_DIR
@@ -84,14 +85,29 @@ class ListAndDiff(ImgdeltaTestCase):
 
     def test_missing_and_unreadable_images(self):
         self.image("a.iso", packages=[("p", "1")])
-        with open(os.path.join(self.scratch, "junk.iso"), "w") as f:
-            f.write("not an image\n")
         missing_old = self.imgdelta("nope.iso", "also-missing.iso")
         self.assertEqual((missing_old.stdout, missing_old.returncode), ("nope.iso not exists.\n", 1))
         missing_new = self.imgdelta("a.iso", "nope.iso")
         self.assertEqual((missing_new.stdout, missing_new.returncode), ("nope.iso not exists.\n", 1))
-        self.assertEqual(self.imgdelta("junk.iso").stdout, "")
-        self.assertEqual(self.imgdelta("a.iso", "junk.iso").stdout, "Delete p 1  -\n")
+
+        # What isoinfo cannot read: too short, another format, an image cut short
+        # inside its package list (a FIFO would stop isoinfo for ever).
+        with open(os.path.join(self.scratch, "junk.iso"), "w") as f:
+            f.write("not an image\n")
+        with open(os.path.join(self.scratch, "zeros.iso"), "wb") as f:
+            f.write(bytes(64 * 1024))
+        self.image("cut.iso", packages=[("package%d" % i, "1.0-%d" % i) for i in range(20000)])
+        with open(os.path.join(self.scratch, "cut.iso"), "r+b") as f:
+            f.truncate(f.read().index(b"package1000\t"))
+        os.mkfifo(os.path.join(self.scratch, "fifo.iso"))
+        os.mkdir(os.path.join(self.scratch, "dir.iso"))
+        for name in ("junk.iso", "zeros.iso", "cut.iso", "fifo.iso", "dir.iso"):
+            for args in ([name], ["a.iso", name], [name, "a.iso"]):
+                proc = self.imgdelta(*args)
+                self.assertEqual(proc.returncode, 1, args)
+                self.assertRegex(proc.stdout, r"\Aread iso failed, err: %s: [^\n]+\n\Z" % re.escape(name))
+        self.assertIn("(isoinfo: exit status", self.imgdelta("zeros.iso").stdout)
+        self.assertIn("not a regular file or block device", self.imgdelta("fifo.iso").stdout)
 
 
 class PackageTool(ImgdeltaTestCase):
@@ -116,8 +132,9 @@ class PackageTool(ImgdeltaTestCase):
         self.image("old.iso", arch="arm64", manifest_text="shared 1\n--help 1\nmine 1\nBad;Name 2\n")
         self.image("new.iso", arch="arm64", manifest_text="shared 2\nnew 1\nunknown 1\n")
         log = os.path.join(self.scratch, "tool.log")
+        # The tool answers nothing when the password reaches its environment.
         proc = self.imgdelta("old.iso", "new.iso", IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_LOG=log,
-                             SHOW_TOOL_UNKNOWN="unknown")
+                             SHOW_TOOL_UNKNOWN="unknown", IMGDELTA_PASSWORD="secret")
         self.assertEqual(self.lines(proc), [
             "Add new 1 new-src 30", "Add unknown 1 unknown ",
             "Delete --help 1 --help -", "Delete Bad;Name 2 Bad;Name -", "Delete mine 1 mine-src -40",
@@ -177,19 +194,71 @@ class AsRoot(ImgdeltaTestCase):
 
     def test_failures_keep_applications_and_leave_no_directory(self):
         self.image("nosquash.iso", apps=[("App", "n", "2.0")])
-        with open(os.path.join(self.scratch, "junk.iso"), "w") as f:
-            f.write("not an image\n")
+        with open(os.path.join(self.scratch, "junk.iso"), "wb") as f:
+            f.write(bytes(64 * 1024))
         self.image("good.iso", status=self.STATUS)
-        before = self.scratch_entries() + ["sudo.log"]
+        open(os.path.join(self.scratch, "sudo.log"), "w").close()
+        before = self.scratch_entries()
         cases = [
-            ("junk.iso", self.root_env(), ["mount iso failed, err: exit status 32"]),
-            ("nosquash.iso", self.root_env(), ["App:QZPkg\t2.0\t\t", "mount fs failed, err: exit status 32"]),
-            ("good.iso", self.root_env(password="wrong"), ["mount iso failed, err: exit status 1"]),
+            ("junk.iso", self.root_env(), ["read iso failed, err: junk.iso: not readable as an ISO 9660 image "
+                                           "(isoinfo: exit status 1)"], 1),
+            ("nosquash.iso", self.root_env(), ["App:QZPkg\t2.0\t\t", "mount fs failed, err: "
+                                               "live/filesystem.squashfs: No such file or directory inside "], 0),
+            ("good.iso", self.root_env(password="wrong"), ["mount iso failed, err: exit status 1"], 0),
         ]
-        for image, env, expected in cases:
+        for image, env, expected, status in cases:
             proc = self.imgdelta(image, env=env)
-            self.assertEqual((self.lines(proc), proc.returncode), (expected, 0), image)
+            lines = self.lines(proc)
+            self.assertEqual((len(lines), proc.returncode), (len(expected), status), proc.stdout)
+            for line, start in zip(lines, expected):
+                self.assertTrue(line.startswith(start), (image, line))
             self.assertEqual(self.scratch_entries(), sorted(before), image)
+
+    def test_status_file_is_read_as_a_bounded_regular_file_of_the_image(self):
+        host_status = os.path.join(self.scratch, "host-status")
+        with open(host_status, "w") as f:
+            f.write(images.status_record("host-only", "1"))
+        failures = {
+            "zero.iso": images.Symlink("/dev/zero"),
+            "fifo.iso": images.Fifo(),
+            "host.iso": images.Symlink(host_status),  # resolved inside the image, where it is absent
+            "up.iso": images.Symlink("../" * 12 + host_status.lstrip("/")),
+        }
+        for name, status in failures.items():
+            self.image(name, status=status, apps=[("App", "n", "2.0")])
+        self.image("inside.iso", status=images.Symlink("/opt/status"), root_files={"opt/status": self.STATUS})
+        before = self.scratch_entries() + ["sudo.log"]
+        for name in failures:
+            proc = self.imgdelta(name, env=self.root_env())
+            lines = self.lines(proc)
+            self.assertEqual((proc.returncode, lines[0], len(lines)), (0, "App:QZPkg\t2.0\t\t", 2), proc.stdout)
+            self.assertRegex(lines[1], r"\Aread status file failed, err: [^ ]*var/lib/dpkg/status: ")
+            self.assertEqual(self.scratch_entries(), sorted(before), name)
+        proc = self.imgdelta("inside.iso", env=self.root_env())
+        self.assertEqual(self.lines(proc), ["held\t3\theld\t", "libc6\t2.36-9\tglibc\t12997",
+                                            "plain\t1.0\tplain\t100"])
+
+    def test_root_filesystem_is_the_images_own_file(self):
+        host = images.build_squashfs(os.path.join(self.scratch, "host.squashfs"),
+                                     images.status_record("host-only", "1"))
+        self.image("link.iso", files={"live/filesystem.squashfs": images.Symlink(host)})
+        proc = self.imgdelta("link.iso", env=self.root_env())
+        self.assertEqual(len(self.lines(proc)), 1, proc.stdout)
+        self.assertTrue(proc.stdout.startswith("mount fs failed, err: live/filesystem.squashfs: "), proc.stdout)
+        self.assertEqual([call[1] for call in self.sudo_calls()], ["mount", "umount"])  # the image's own
+
+    def test_mount_reads_every_image_path_as_a_file(self):
+        self.image("base.iso", status=self.STATUS)
+        absolute = os.path.join(self.scratch, "base.iso")
+        for name in ("LABEL=base", "UUID=1234-ABCD", "-o.iso"):
+            images.copy_image(absolute, os.path.join(self.scratch, name))
+        cases = [("LABEL=base", "./LABEL=base"), ("UUID=1234-ABCD", "./UUID=1234-ABCD"), ("-o.iso", "./-o.iso"),
+                 (absolute, absolute)]
+        for path, operand in cases:
+            open(os.path.join(self.scratch, "sudo.log"), "w").close()
+            proc = self.imgdelta(path, env=self.root_env())
+            self.assertEqual(len(self.lines(proc)), 3, proc.stdout)
+            self.assertEqual(self.sudo_calls()[0], ["-S", "mount", operand, self.sudo_calls()[0][3]])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 """imgdelta's workbook over several runs on one file, read back with openpyxl."""
 
 import os
+import re
 import unittest
+import zipfile
 
 import openpyxl
 
@@ -24,6 +26,26 @@ def values(sheet):
     while rows and not rows[-1]:
         rows.pop()
     return rows
+
+
+def sheet_part(path, name):
+    """Returns the archive entry of the sheet called name."""
+    with zipfile.ZipFile(path) as z:
+        book = z.read("xl/workbook.xml").decode()
+        rels = z.read("xl/_rels/workbook.xml.rels").decode()
+    rid = re.search(r'<sheet [^>]*name="%s"[^>]*r:id="([^"]+)"' % re.escape(name), book).group(1)
+    target = re.search(r'<Relationship [^>]*Id="%s"[^>]*Target="([^"]+)"' % rid, rels) or \
+        re.search(r'<Relationship [^>]*Target="([^"]+)"[^>]*Id="%s"' % rid, rels)
+    return "xl/" + target.group(1).lstrip("/").removeprefix("xl/")
+
+
+def replace_entry(path, entry, transform):
+    """Rewrites one entry of a zip file through transform(bytes) -> bytes."""
+    with zipfile.ZipFile(path) as z:
+        items = [(info, z.read(info.filename)) for info in z.infolist()]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for info, data in items:
+            z.writestr(info, transform(data) if info.filename == entry else data)
 
 
 def styled(cell):
@@ -145,6 +167,12 @@ class FullListAndSameSource(WorkbookTestCase):
         self.assertEqual((proc.stdout, proc.returncode), ("[error]: 镜像列表中存在相同架构\n", 1))
         proc = self.imgdelta("a.iso", "nope.iso", "xlsx")
         self.assertEqual((proc.stdout, proc.returncode), ("nope.iso not exists.", 1))
+        with open(os.path.join(self.scratch, "junk.iso"), "wb") as f:
+            f.write(bytes(64 * 1024))
+        for args in (["junk.iso"], ["a.iso", "junk.iso"], ["c.iso", "junk.iso"], ["a.iso", "c.iso", "junk.iso"]):
+            proc = self.imgdelta(*args, "xlsx")
+            self.assertEqual(proc.returncode, 1, args)
+            self.assertTrue(proc.stdout.startswith("read iso failed, err: junk.iso: "), proc.stdout)
         self.assertEqual(self.read_bytes(), before)
 
 
@@ -181,6 +209,158 @@ class ReasonSheet(WorkbookTestCase):
         self.assertEqual(len(values(book[REASON])), 2)
 
 
+class ReviewersNotes(WorkbookTestCase):
+    """Whatever reviewers wrote in the reason sheet outlives every later run."""
+
+    def setUp(self):
+        super().setUp()
+        self.image("amd_old.iso", packages=[("gone", "1"), ("kept", "1")])
+        self.image("amd_new.iso", packages=[("kept", "1"), ("fresh", "2")])
+        self.image("arm_old.iso", arch="arm64", packages=[("armgone", "1")])
+        self.image("arm_new.iso", arch="arm64", packages=[("fresh", "3")])
+
+    def write_notes(self, notes, insert_row=None):
+        """Opens the workbook as a reviewer would, optionally inserts a blank row, writes notes by cell."""
+        path = os.path.join(self.scratch, WORKBOOK)
+        book = openpyxl.load_workbook(path)
+        if insert_row:
+            book[REASON].insert_rows(insert_row)
+        for cell, text in notes.items():
+            book[REASON][cell] = text
+        book.save(path)
+
+    def reasons(self):
+        return values(self.open()[REASON])[2:]
+
+    def test_a_note_survives_a_blank_row_and_its_change_leaving(self):
+        self.imgdelta("amd_old.iso", "amd_new.iso", "xlsx")
+        self.imgdelta("xlsx")
+        self.assertEqual(self.reasons(), [["Add", "fresh", "2", "amd64"], ["Delete", "gone", "1", "amd64"]])
+        self.write_notes({"E3": "wanted", "E5": "gone on purpose\nsee the release notes", "E9": "a loose note"},
+                         insert_row=4)
+        proc = self.imgdelta("xlsx")
+        self.assertEqual((proc.stdout, proc.returncode), ("%s finish\n" % REASON, 0))
+        self.assertEqual(self.reasons(), [
+            ["Add", "fresh", "2", "amd64", "wanted"],
+            ["Delete", "gone", "1", "amd64", "gone on purpose\nsee the release notes"],
+            ["", "", "", "已不在变动列表中", "a loose note"]])
+
+        # gone is no longer removed: its reason stays, on a row marked as no longer listed.
+        self.imgdelta("amd_old.iso", "amd_old.iso", "xlsx")
+        self.imgdelta("xlsx")
+        self.assertEqual(self.reasons(), [
+            ["Add", "fresh", "2", "已不在变动列表中", "wanted"],
+            ["Delete", "gone", "1", "已不在变动列表中", "gone on purpose\nsee the release notes"],
+            ["", "", "", "已不在变动列表中", "a loose note"]])
+        self.imgdelta("amd_old.iso", "amd_new.iso", "xlsx")
+        self.imgdelta("xlsx")
+        self.assertEqual(self.reasons()[:2], [["Add", "fresh", "2", "amd64", "wanted"],
+                                              ["Delete", "gone", "1", "amd64",
+                                               "gone on purpose\nsee the release notes"]])
+
+    def test_an_unreadable_sheet_stops_the_run_and_changes_nothing(self):
+        self.imgdelta("amd_old.iso", "amd_new.iso", "xlsx")
+        self.imgdelta("xlsx")
+        self.write_notes({"E3": "wanted"})
+        path = os.path.join(self.scratch, WORKBOOK)
+        pristine = self.read_bytes()
+        runs = (("xlsx",), ("amd_old.iso", "amd_new.iso", "xlsx"))
+        for sheet, broken_runs in ((CHANGE, runs), (REASON, runs[:1])):
+            replace_entry(path, sheet_part(path, sheet), lambda xml: xml[:len(xml) // 2])
+            before = self.read_bytes()
+            for args in broken_runs:
+                with self.subTest(sheet=sheet, args=args):
+                    proc = self.imgdelta(*args)
+                    self.assertEqual(proc.returncode, 1, proc.stdout)
+                    last = proc.stdout.splitlines()[-1]
+                    self.assertTrue(last.startswith("[error]: cannot read sheet %s: " % sheet), proc.stdout)
+                    self.assertTrue(last.endswith("; %s is left as it was" % WORKBOOK), last)
+                    self.assertNotIn("finish", proc.stdout)
+                    self.assertEqual(self.read_bytes(), before)
+            with open(path, "wb") as f:
+                f.write(pristine)
+        self.assertEqual(self.reasons(), [["Add", "fresh", "2", "amd64", "wanted"], ["Delete", "gone", "1", "amd64"]])
+
+    def test_a_tool_switch_keeps_every_architecture(self):
+        self.imgdelta("amd_old.iso", "amd_new.iso", "xlsx")
+        self.imgdelta("arm_old.iso", "arm_new.iso", "xlsx")
+        self.imgdelta("xlsx")
+        expected = [["Add", "fresh", "2\n3", "amd64,arm64", "wanted everywhere"],
+                    ["Delete", "armgone", "1", "arm64", "arm only"],
+                    ["Delete", "gone", "1", "amd64"]]
+        self.write_notes({"E3": "wanted everywhere", "E4": "arm only"})
+        proc = self.imgdelta("xlsx", IMGDELTA_APT_TOOL=SHOW_TOOL)
+        self.assertEqual((proc.stdout, proc.returncode), ("%s finish\n" % REASON, 0))
+        rows = self.reasons()
+        rows[0][2] = "\n".join(sorted(rows[0][2].split("\n")))
+        self.assertEqual(rows, expected)
+
+        # The other way round: a block written with detail after one without it, read without detail.
+        other = dict(IMGDELTA_XLSX_NAME="other.xlsx")
+        self.imgdelta("amd_old.iso", "amd_new.iso", "xlsx", **other)
+        self.imgdelta("arm_old.iso", "arm_new.iso", "xlsx", IMGDELTA_APT_TOOL=SHOW_TOOL, **other)
+        self.imgdelta("xlsx", **other)
+        rows = values(self.open("other.xlsx")[REASON])[2:]
+        self.assertEqual([row[:2] + row[3:] for row in rows], [row[:2] + row[3:4] for row in expected])
+
+
+class SheetLayout(WorkbookTestCase):
+
+    def test_styles_do_not_pile_up(self):
+        self.image("old.iso", packages=[("a", "1.0")])
+        self.image("new.iso", packages=[("b", "1")])
+        self.image("arm.iso", arch="arm64", packages=[("b", "1.1")])
+        self.image("arm_old.iso", arch="arm64", packages=[])
+
+        def formats():
+            with zipfile.ZipFile(os.path.join(self.scratch, WORKBOOK)) as z:
+                styles = z.read("xl/styles.xml").decode()
+            return re.search(r'<cellXfs count="(\d+)"', styles).group(1)
+
+        runs = [("old.iso", "new.iso", "xlsx"), ("arm_old.iso", "arm.iso", "xlsx"), ("xlsx",),
+                ("new.iso", "arm.iso", "xlsx")]
+        for args in runs:
+            self.assertEqual(self.imgdelta(*args).returncode, 0)
+        counts = set()
+        for run in range(20):
+            self.assertEqual(self.imgdelta(*runs[run % len(runs)]).returncode, 0)
+            counts.add(formats())
+        # The header style and the wrapped style of the two-version cell, beside the default.
+        self.assertEqual(counts, {"3"})
+
+    def test_columns_fit_their_texts_and_multi_line_cells_wrap(self):
+        self.image("amd_old.iso", packages=[("gone", "1")])
+        self.image("amd_new.iso", packages=[("linux-image-6.1.0-18-amd64", "6.1.76-1"), ("python3.11", "3.11.2-6")])
+        self.image("arm_new.iso", arch="arm64", packages=[("python3.11", "3.11.2-6+deb12u1")])
+        self.image("arm_old.iso", arch="arm64", packages=[])
+        for args in (("amd_old.iso", "amd_new.iso"), ("arm_old.iso", "arm_new.iso"), ("amd_new.iso", "arm_new.iso"),
+                     ()):
+            self.assertEqual(self.imgdelta(*args, "xlsx").returncode, 0)
+        book = self.open()
+
+        def widths(sheet, columns):
+            return [book[sheet].column_dimensions[c].width for c in columns]
+
+        # Each column as wide as its longest text plus two; CJK headers count double.
+        self.assertEqual(widths(FULL, "ABCD"), [28, 10, 12, 18])
+        self.assertEqual(widths(CHANGE, "ABCDEF"), [10, 28, 10, 10, 12, 18])
+        self.assertEqual(widths(SAME, "ABCDE"), [28, 8, 10, 18, 12])
+        reason = book[REASON]
+        self.assertEqual(widths(REASON, "ABCDE"), [10, 28, 18, 13, 6])
+        # The two-version row wraps at the top of its own row, tall enough for both lines.
+        row = [r for r in range(3, 6) if reason.cell(r, 2).value == "python3.11"][0]
+        self.assertEqual(sorted(reason.cell(row, 3).value.split("\n")), ["3.11.2-6", "3.11.2-6+deb12u1"])
+        for column in range(1, 6):
+            cell = reason.cell(row, column)
+            self.assertEqual((cell.alignment.wrap_text, cell.alignment.vertical), (True, "top"), cell.coordinate)
+            self.assertIsNone(cell.fill.fill_type)
+        self.assertEqual(reason.row_dimensions[row].height, 30)
+        other = next(r for r in range(3, 6) if r != row)
+        self.assertFalse(reason.cell(other, 3).alignment.wrap_text)
+        self.assertIsNone(reason.row_dimensions[other].height)
+        self.assertTrue(styled(reason["A2"]) and styled(reason["A1"]))
+
+
 class WorkbookFile(WorkbookTestCase):
 
     def test_name_rules(self):
@@ -198,6 +378,41 @@ class WorkbookFile(WorkbookTestCase):
         self.assertIn("kept as %s.bak" % WORKBOOK, proc.stdout.splitlines()[-1])
         self.assertEqual(self.read_bytes(WORKBOOK + ".bak"), b"reviewer's precious notes, not a zip\n")
         self.assertEqual(self.open().sheetnames, [REASON])
+
+    def test_hostile_workbook_files_are_refused(self):
+        self.image("a.iso", packages=[("p", "1")])
+        self.image("b.iso", packages=[("p", "2")])
+        self.assertEqual(self.imgdelta("a.iso", "b.iso", "xlsx").returncode, 0)
+        with zipfile.ZipFile(os.path.join(self.scratch, WORKBOOK)) as book:
+            parts = [(info, book.read(info)) for info in book.infolist()]
+        sheet = next(info.filename for info, _ in parts if info.filename.startswith("xl/worksheets/"))
+
+        def rewrite(name, extra):
+            with zipfile.ZipFile(os.path.join(self.scratch, name), "w", zipfile.ZIP_DEFLATED) as book:
+                for info, content in parts:
+                    book.writestr(info, extra.get(info.filename, content))
+                for part, content in extra.items():
+                    if part.startswith("xl/media/"):
+                        book.writestr(part, content)
+
+        # A sheet of 4 MiB in a few kilobytes; 130 parts of 1 MiB that each may compress well.
+        rewrite("ratio.xlsx", {sheet: b"<worksheet><sheetData><row>" + b"<c/>" * (1 << 20) + b"</row></sheetData>"})
+        rewrite("total.xlsx", {"xl/media/pad%d.bin" % i: bytes(1 << 20) for i in range(130)})
+        os.mkfifo(os.path.join(self.scratch, "fifo.xlsx"))
+        os.symlink("/dev/zero", os.path.join(self.scratch, "zero.xlsx"))
+        for name, reason in (("ratio.xlsx", "would expand from"), ("total.xlsx", "would expand to more than"),
+                             ("fifo.xlsx", "not a regular file"), ("zero.xlsx", "not a regular file")):
+            before = self.read_bytes(name) if os.path.isfile(os.path.join(self.scratch, name)) else None
+            for args in (["xlsx"], ["a.iso", "b.iso", "xlsx"]):
+                proc = self.imgdelta(*args, IMGDELTA_XLSX_NAME=name)
+                self.assertEqual(proc.returncode, 1, (name, args))
+                self.assertEqual(len(proc.stdout.splitlines()), 1, proc.stdout)
+                self.assertTrue(proc.stdout.startswith("open %s failed. e: " % name), proc.stdout)
+                self.assertIn(reason, proc.stdout)
+            self.assertFalse(os.path.exists(os.path.join(self.scratch, name + ".bak")), name)
+            if before is not None:
+                self.assertEqual(self.read_bytes(name), before)
+        self.assertTrue(os.path.islink(os.path.join(self.scratch, "zero.xlsx")))
 
     def test_failed_save(self):
         proc = self.imgdelta("xlsx", IMGDELTA_XLSX_NAME="no/such/dir/book")

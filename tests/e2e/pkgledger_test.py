@@ -16,10 +16,15 @@ from world.apt import AptEnvironment
 
 PKGLEDGER = os.environ.get("KIT_PKGLEDGER", "")
 
-USAGE = ("Usage:\n\tpkgledger [-h] [-filename filename] [-output yaml/json/xlsx]\n\nOptions:\n"
+USAGE = ("Usage:\n\tpkgledger [-h] [-filename filename] [-output yaml/json/xlsx/spdx/cyclonedx]\n\nOptions:\n"
          "  -filename string\n    \tthis SourceList or PackageList.\n"
          "  -h\tthis help.\n"
-         "  -output string\n    \tthis output type. (default \"yaml\")\n")
+         "  -output string\n    \tthis output type: yaml, json, xlsx, spdx or cyclonedx. (default \"yaml\")\n"
+         "\nEnvironment:\n"
+         "  PKGLEDGER_PURL_VENDOR\n"
+         "    \tthe vendor in the package URLs of spdx and cyclonedx (default: ID of /etc/os-release).\n"
+         "  SOURCE_DATE_EPOCH\n"
+         "    \tthe creation time of spdx and cyclonedx, in seconds since 1970 (default: now).\n")
 
 YAML_KEYS = ["Name", "Version", "Binary", "Homepage", "Maintainer", "Build-depends",
              "Build-Depends-Indep", "Depends", "DependsSource", "Licenses"]
@@ -168,7 +173,8 @@ class CommandLineTest(PkgledgerTestCase):
         self.writeList("\n")
         # A directory in the report's place cannot be replaced by a file.
         for output, name, stream in (("json", "report.json", "stderr"), ("yaml", "report.yaml", "stderr"),
-                                     ("xlsx", "report.xlsx", "stdout")):
+                                     ("xlsx", "report.xlsx", "stdout"), ("spdx", "report.spdx.json", "stderr"),
+                                     ("cyclonedx", "report.cdx.json", "stderr")):
             with self.subTest(output=output):
                 os.mkdir(os.path.join(self.scratch, name))
                 proc = self.pkgledger("-filename", "list", "-output", output)
@@ -190,9 +196,10 @@ class CommandLineTest(PkgledgerTestCase):
 
     def test_report_permission_bits(self):
         self.writeList("\n")
-        for output in ("yaml", "json", "xlsx"):
+        for output, name in (("yaml", "report.yaml"), ("json", "report.json"), ("xlsx", "report.xlsx"),
+                             ("spdx", "report.spdx.json"), ("cyclonedx", "report.cdx.json")):
             with self.subTest(output=output):
-                path = os.path.join(self.scratch, "report." + output)
+                path = os.path.join(self.scratch, name)
                 proc = subprocess.run([PKGLEDGER, "-filename", "list", "-output", output], cwd=self.scratch,
                                       capture_output=True, stdin=subprocess.DEVNULL, umask=0o027)
                 self.assertEqual(proc.returncode, 0, proc.stderr)

@@ -41,15 +41,16 @@ class ScratchTestCase(unittest.TestCase):
                 return False
         return True
 
-    def run(self, argv=None, cwd=None, env=None, input=None, result=None):
+    def run(self, argv=None, cwd=None, env=None, input=None, result=None, timeout=None):
         """Runs argv (in the scratch directory unless cwd is given) and returns
-        CompletedProcess with UTF-8 text output. Called with no argv (as
-        unittest does) it runs the test itself."""
+        CompletedProcess with UTF-8 text output; a run longer than timeout
+        seconds is killed and fails the test. Called with no argv (as unittest
+        does) it runs the test itself."""
         if not isinstance(argv, (list, tuple)):
             return super().run(argv if argv is not None else result)
         return subprocess.run([str(a) for a in argv], cwd=cwd or self.scratch, env=env,
                               input=input, capture_output=True,
-                              encoding="utf-8", errors="replace",
+                              encoding="utf-8", errors="replace", timeout=timeout,
                               stdin=None if input is not None else subprocess.DEVNULL)
 
     def runBytes(self, argv, cwd=None, env=None, input=None):
@@ -57,6 +58,15 @@ class ScratchTestCase(unittest.TestCase):
         return subprocess.run([str(a) for a in argv], cwd=cwd or self.scratch, env=env,
                               input=input, capture_output=True,
                               stdin=None if input is not None else subprocess.DEVNULL)
+
+    def path(self, *parts):
+        """Returns the path of parts inside the scratch directory."""
+        return os.path.join(self.scratch, *parts)
+
+    def read(self, *parts):
+        """Returns the UTF-8 text of the file at parts inside the scratch directory."""
+        with open(self.path(*parts), encoding="utf-8") as f:
+            return f.read()
 
     def apt_env(self):
         """Returns this test's AptEnvironment over the world, made on first use."""

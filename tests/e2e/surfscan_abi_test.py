@@ -4,6 +4,7 @@ the real apt, dpkg-deb, nm and abidiff, one package or a change list."""
 import json
 import os
 import re
+import subprocess
 import unittest
 
 import openpyxl
@@ -32,6 +33,31 @@ def symbolSections(report):
             current = None
     assert numbers == {k: len(v) for k, v in sections.items()}, (numbers, sections)
     return sections
+
+
+def startsLikeObject(path):
+    with open(path, "rb") as f:
+        start = f.read(8)
+    return start.startswith(b"\x7fELF") or start == b"!<arch>\n"
+
+
+def nmOnEveryEntry(tree):
+    """Returns the keys of a tree's entries that nm -D accepts when asked about
+    every entry (links taken inside the tree), and how many entries are, or
+    link to, an ELF or archive file."""
+    keys, candidates = set(), 0
+    for directory, dirs, files in os.walk(tree):
+        for name in dirs + files:
+            path = os.path.join(directory, name)
+            target = path
+            while os.path.islink(target):
+                link = os.readlink(target)
+                target = tree + link if link.startswith("/") else os.path.join(os.path.dirname(target), link)
+            if os.path.isfile(target) and startsLikeObject(target):
+                candidates += 1
+            if subprocess.run(["nm", "-D", target], capture_output=True).returncode == 0:
+                keys.add(path[len(tree):])
+    return keys, candidates
 
 
 def readFile(path):
@@ -64,14 +90,16 @@ class AbiCheckTest(ScratchTestCase):
         out = self.surf("-mode", "abi", "-pkgname", "libfoo1", "-oldversion", "1.0-1",
                         "-newversion", "1.1-1", "-xlsx", "https://r.example.org/report")
         self.assertEqual(out, "[Ok]  ABI Check Success: libfoo1 1.0-1 --> 1.1-1\n")
-        # The real object is renamed; the symlink libfoo.so.1 is an object of
-        # its own, present in both versions, and compared.
-        self.assertEqual(self.report("libfoo1", "Removed"), self.lib + "libfoo.so.1.0.0\n")
+        # The library moves from /lib to /usr/lib and its real object is
+        # renamed: the symlink libfoo.so.1 is an object of its own, the same
+        # one at both places, and compared.
+        oldLib = self.lib.replace("/usr/lib/", "/lib/")
+        self.assertEqual(self.report("libfoo1", "Removed"), oldLib + "libfoo.so.1.0.0\n")
         self.assertEqual(self.report("libfoo1", "Added"), self.lib + "libfoo.so.1.1.0\n")
         changed = self.report("libfoo1", "Changed")
         self.assertTrue(changed.startswith(
             "[Changed_binary] sources/old/libfoo1_1.0-1%slibfoo.so.1 --- sources/new/libfoo1_1.1-1%slibfoo.so.1\n"
-            % (self.lib, self.lib)), changed)
+            % (oldLib, self.lib)), changed)
         sections = symbolSections(changed)
         self.assertEqual(changed.count("[Changed_binary] "), 1)
         self.assertLessEqual({"foo_legacy_call", "foo_old_api"}, set(sections["Removed function"]))
@@ -79,6 +107,9 @@ class AbiCheckTest(ScratchTestCase):
                              set(sections["Added function"]))
         self.assertEqual(sections["Added variable"], ["foo_abi_revision"])
         self.assertNotIn("Removed variable", sections)
+        # Removed functions are an incompatible change (abidiff's bit 8).
+        self.assertEqual(self.report("libfoo1", "Incompatible"), self.lib + "libfoo.so.1\n")
+        self.assertIsNone(self.report("libfoo1", "Failed"))
 
         # The check ran before the workbook, so its row is there.
         book = openpyxl.load_workbook(os.path.join(self.scratch, WORKBOOK))
@@ -89,7 +120,94 @@ class AbiCheckTest(ScratchTestCase):
             "D": ("删除:1个", link + "Removed.txt"),
             "E": ("新增函数符号:%d个;删除函数符号:%d个;新增变量符号:1个;删除变量符号:0个;" % (
                 len(sections["Added function"]), len(sections["Removed function"])), link + "Changed.txt"),
+            "F": ("不兼容变动:1个", link + "Incompatible.txt"),
         }})
+
+    def test_failed_comparisons_debug_headings_and_links_inside_the_package(self):
+        with open(os.path.join(self.scratch, "changes.txt"), "w") as f:
+            f.write("Upgrade libfoo-dev 1.0-1 -> 1.1-1\n"
+                    "Upgrade bar-plugins 1:2.0 -> 1:2.1\n"
+                    "Upgrade libbar2 1:2.0 -> 1:2.1\n")
+        out = self.surf("-mode", "abi", "-filename", "changes.txt", "-xlsx", "http://h/r", status=1)
+        failures = [
+            "ABI Compare Fail: libfoo-dev 1.0-1 --> 1.1-1: %slibfoo.a (abidiff: signal 6)" % self.lib,
+            "ABI Compare Fail: bar-plugins 1:2.0 --> 1:2.1: %sbar/plugins/broken.so (abidiff: exit status 1)"
+            % self.lib,
+        ]
+        self.assertEqual(out, "".join("[Warning]  %s\n" % line for line in failures) +
+                         "[Ok]  ABI Check Success: libbar2 1:2.0 --> 1:2.1\n")
+        self.assertEqual(readFile(os.path.join(self.scratch, "report", "sourceFail.txt")),
+                         "".join(line + "\n" for line in failures))
+
+        # abidiff aborted on the static archive; its text is still the entry.
+        # The libfoo.so links dangle inside the package (1.0's absolute one
+        # into /lib included), so they are no objects.
+        changed = self.report("libfoo-dev", "Changed")
+        self.assertTrue(changed.startswith("[Changed_binary] sources/old/libfoo-dev_1.0-1%slibfoo.a --- "
+                                           "sources/new/libfoo-dev_1.1-1%slibfoo.a\n" % (self.lib, self.lib)))
+        self.assertIn("Assertion", changed)
+        self.assertEqual(self.report("libfoo-dev", "Failed"), self.lib + "libfoo.a\n")
+        self.assertIsNone(self.report("libfoo-dev", "Added"))
+        self.assertIsNone(self.report("libfoo-dev", "Removed"))
+        self.assertEqual(self.report("bar-plugins", "Failed"), self.lib + "bar/plugins/broken.so\n")
+        self.assertIn("could not find the ELF symbols", self.report("bar-plugins", "Changed"))
+
+        changed = self.report("libbar2", "Changed")
+        self.assertIn("\n1 Added function:\n", changed)
+        self.assertIn("\n2 functions with some indirect sub-type change:\n", changed)
+        book = openpyxl.load_workbook(os.path.join(self.scratch, WORKBOOK))
+        link = "http://h/r/abi/%s/"
+        failed = "abidiff失败:1个"
+        self.assertEqual(sheetRows(book[ABI_SHEET]), {
+            3: {"A": ("bar-plugins", None), "C": (NO_CHANGE, None), "D": (NO_CHANGE, None),
+                "E": (failed, link % "bar-plugins" + "Changed.txt"),
+                "F": (failed, link % "bar-plugins" + "Failed.txt")},
+            4: {"A": ("libbar2", None), "C": (NO_CHANGE, None), "D": (NO_CHANGE, None),
+                "E": ("新增函数符号:1个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;变动函数:2个;变动变量:0个;",
+                      link % "libbar2" + "Changed.txt")},
+            5: {"A": ("libfoo-dev", None), "C": (NO_CHANGE, None), "D": (NO_CHANGE, None),
+                "E": (failed, link % "libfoo-dev" + "Changed.txt"),
+                "F": (failed, link % "libfoo-dev" + "Failed.txt")},
+        })
+
+    def test_objects_are_those_nm_accepts_and_nm_sees_only_object_files(self):
+        # Every package of the world, each version checked against itself, so
+        # every object it has is compared once and named in Changed.txt.
+        with open(os.path.join(self.world_dir, "world.json")) as f:
+            binaries = json.load(f)["binaries"]
+        checks = [(name, version) for name in sorted(binaries) for version in sorted(binaries[name])]
+        with open(os.path.join(self.scratch, "changes.txt"), "w") as f:
+            f.writelines("Upgrade %s %s -> %s\n" % (name, version, version) for name, version in checks)
+        tools = os.path.join(self.scratch, "tools")
+        os.makedirs(tools)
+        with open(os.path.join(tools, "nm"), "w") as f:
+            # One line per start: the files asked about, separated by tabs.
+            f.write('#!/bin/sh\nshift\nIFS="\t"\necho "$*" >> "%s/nm.log"\nexec /usr/bin/nm -D "$@"\n'
+                    % self.scratch)
+        os.chmod(os.path.join(tools, "nm"), 0o755)
+        env = dict(self.env, PATH=tools + os.pathsep + self.env["PATH"])
+        proc = self.run([self.surfscan, "-mode", "abi", "-filename", "changes.txt"], env=env)
+        self.assertIn(proc.returncode, (0, 1), proc.stdout + proc.stderr)
+
+        candidates, objects = 0, set()
+        for name, version in checks:
+            with self.subTest(package=name, version=version):
+                tree = os.path.join("sources", "old", "%s_%s" % (name, version.split(":")[-1].split("+b")[0]))
+                expected, entries = nmOnEveryEntry(os.path.join(self.scratch, tree))
+                candidates += 2 * entries
+                changed = self.report(name, "Changed") or ""
+                found = {line.split(" --- ")[0][len("[Changed_binary] " + tree):]
+                         for line in changed.splitlines()
+                         if line.startswith("[Changed_binary] " + tree + "/")}
+                self.assertEqual(found, expected)
+                objects |= {(name, key) for key in found}
+        self.assertLessEqual({("libfoo1", self.lib.replace("/usr/lib/", "/lib/") + "libfoo.so.1"),
+                              ("libfoo1", self.lib + "libfoo.so.1.1.0"), ("libfoo-dev", self.lib + "libfoo.a"),
+                              ("bar-utils", "/usr/bin/bar-tool")}, objects)
+        starts = readFile(os.path.join(self.scratch, "nm.log")).splitlines()
+        self.assertLessEqual(len(starts), candidates)
+        for path in {path for start in starts for path in start.split("\t")}:
+            self.assertTrue(startsLikeObject(os.path.join(self.scratch, path)), path)
 
     def test_unchanged_object_epoch_and_binnmu_trees(self):
         self.check("bar-utils", "1:2.0", "1:2.1")
@@ -144,14 +262,14 @@ class AbiCheckTest(ScratchTestCase):
                     "Upgrade libfoo1\t1.0-1 -> 1.1-1\n"        # a tab is no separator
                     "Remove libfoo-dev 1.0-1 -> 1.1-1\n"
                     "Upgrade libfoo-doc 1.0-1 -> 1.1-1\n"
-                    "Upgrade libfoo-doc 1.0-1 -> 1.1-1\r\n")   # the carriage return stays in the version
+                    "Upgrade libfoo-doc 1.0-1 -> 1.1-1\r\n")   # a CRLF line end reads as any other
         proc = self.runBytes([self.surfscan, "-mode", "abi", "-filename", "changes.txt", "-xlsx", "http://h/r"],
                              env=self.env)
-        self.assertEqual(proc.returncode, 1, proc.stdout + proc.stderr)
+        self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
         self.assertEqual(proc.stdout.decode(),
                          "[Ok]  ABI Check Success: bar-utils 1:2.0 --> 1:2.1\n"
                          "[Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n"
-                         "[Warning]  ABI DownloadDeb Fail: libfoo-doc 1.0-1 --> 1.1-1\r\n")
+                         "[Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n")
         self.assertEqual(sorted(os.listdir(os.path.join(self.scratch, "report", "abi"))),
                          ["bar-utils", "libfoo-doc"])
         book = openpyxl.load_workbook(os.path.join(self.scratch, WORKBOOK))

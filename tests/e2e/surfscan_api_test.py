@@ -119,13 +119,6 @@ class SurfscanCase(ScratchTestCase):
         self.assertEqual(proc.returncode, status, proc.stdout + proc.stderr)
         return proc
 
-    def path(self, *parts):
-        return os.path.join(self.scratch, *parts)
-
-    def read(self, *parts):
-        with open(self.path(*parts), encoding="utf-8") as f:
-            return f.read()
-
 
 class CommandLineTest(SurfscanCase):
     def test_usage_and_option_errors(self):

@@ -84,7 +84,6 @@ class WorldSmokeTest(ScratchTestCase):
                 self.tool("apt-cache", "show", name)
 
     def test_library_interfaces_really_differ_between_versions(self):
-        ma = self.world["multiarch"]
         for pkg, old, new, lib, expected in (
                 ("libfoo1", "1.0-1", "1.1-1", "libfoo.so.1", ["foo_legacy_call", "foo_reset"]),
                 ("libbar2", "1:2.0", "1:2.1", "libbar.so.2",
@@ -92,10 +91,12 @@ class WorldSmokeTest(ScratchTestCase):
             with self.subTest(pkg=pkg):
                 trees = []
                 for version in (old, new):
-                    deb = self.world["binaries"][pkg][version]["pool_file"]
+                    info = self.world["binaries"][pkg][version]
                     tree = os.path.join(self.scratch, "%s_%s" % (pkg, version))
-                    self.tool("dpkg-deb", "-X", os.path.join(self.world["repo"], deb), tree)
-                    trees.append(os.path.join(tree, "usr/lib", ma, lib))
+                    self.tool("dpkg-deb", "-X", os.path.join(self.world["repo"], info["pool_file"]), tree)
+                    # libfoo1 1.0 keeps its library in /lib, 1.1 in /usr/lib.
+                    [path] = [p for p in info["shared_objects"] if os.path.basename(p) == lib]
+                    trees.append(tree + path)
                 proc = self.run(["abidiff"] + trees)
                 self.assertTrue(proc.returncode & 4, proc.stdout + proc.stderr)
                 for text in expected:

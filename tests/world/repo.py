@@ -66,22 +66,30 @@ def _parseControl(path):
 def _libfooLayout(ma, upstream):
     real = "libfoo.so.%s.0" % upstream
     lib = "usr/lib/%s/" % ma
+    # 1.0 predates the merged-/usr layout, as Debian 12's zlib does: its
+    # library lives in /lib and the -dev link points there by an absolute path.
+    runtime = "lib/%s/" % ma if upstream == "1.0" else lib
+    devlink = "/" + runtime + real if upstream == "1.0" else "libfoo.so.1"
     return {
-        "libfoo1": [(lib + real, ("file", real)),
-                    (lib + "libfoo.so.1", ("link", real))],
+        "libfoo1": [(runtime + real, ("file", real)),
+                    (runtime + "libfoo.so.1", ("link", real))],
         "libfoo-dev": [("usr/include/foo/foo.h", ("source", "include/foo/foo.h")),
                        ("usr/include/foo/types.h", ("source", "include/foo/types.h")),
-                       (lib + "libfoo.so", ("link", "libfoo.so.1"))],
+                       (lib + "libfoo.so", ("link", devlink)),
+                       (lib + "libfoo.a", ("file", "libfoo.a"))],
         "foo-common": [("usr/share/foo/foo.conf", ("source", "doc/foo.conf"))],
         "libfoo-doc": [("usr/share/doc/libfoo-doc/manual.txt", ("source", "doc/manual.txt"))],
     }
 
 
 def _libfooBuild(tree, out, ma, upstream):
-    _run(["gcc", "-shared", "-fPIC", "-O2", "-Wl,-soname,libfoo.so.1",
-          "-I", os.path.join(tree, "include"), "-I", os.path.join(tree, "src"),
-          os.path.join(tree, "src", "foo.c"),
-          "-o", os.path.join(out, "libfoo.so.%s.0" % upstream)])
+    includes = ["-I", os.path.join(tree, "include"), "-I", os.path.join(tree, "src")]
+    _run(["gcc", "-shared", "-fPIC", "-O2", "-Wl,-soname,libfoo.so.1"] + includes +
+         [os.path.join(tree, "src", "foo.c"), "-o", os.path.join(out, "libfoo.so.%s.0" % upstream)])
+    # abidiff aborts on a static archive (SIGABRT), as on Debian's libz.a.
+    _run(["gcc", "-c", "-O2"] + includes +
+         [os.path.join(tree, "src", "foo.c"), "-o", os.path.join(out, "foo.o")])
+    _run(["ar", "rcD", os.path.join(out, "libfoo.a"), os.path.join(out, "foo.o")])
 
 
 def _barLayout(ma, upstream):
@@ -91,12 +99,21 @@ def _barLayout(ma, upstream):
         "libbar-dev": [("usr/include/bar.h", ("source", "bar.h")),
                        (lib + "libbar.so", ("link", "libbar.so.2"))],
         "bar-utils": [("usr/bin/bar-tool", ("file", "bar-tool"))],
+        "bar-plugins": [(lib + "bar/plugins/broken.so", ("file", "broken.so"))],
     }
 
 
 def _barBuild(tree, out, ma, upstream):
     _run(["gcc", "-shared", "-fPIC", "-g", "-O0", "-Wl,-soname,libbar.so.2",
           os.path.join(tree, "bar.c"), "-o", os.path.join(out, "libbar.so.2")])
+    # An emptied dynamic string table: nm -D still accepts the object, abidiff
+    # cannot read its symbols and exits with its error bit (status 1).
+    empty = os.path.join(out, "empty")
+    open(empty, "w").close()
+    _run(["gcc", "-shared", "-fPIC", "-O2", os.path.join(tree, "bar.c"),
+          "-o", os.path.join(out, "plugin.so")])
+    _run(["objcopy", "--update-section", ".dynstr=" + empty,
+          os.path.join(out, "plugin.so"), os.path.join(out, "broken.so")])
     _run(["gcc", "-O2", os.path.join(tree, "tools", "bar-tool.c"),
           "-o", os.path.join(out, "bar-tool")])
 
@@ -107,6 +124,27 @@ def _bazLayout(ma, upstream):
 
 def _bazBuild(tree, out, ma, upstream):
     _run(["gcc", "-O2", os.path.join(tree, "baz.c"), "-o", os.path.join(out, "baz")])
+
+
+def _hostileLayout(ma, upstream):
+    return {}
+
+
+def _hostileBuild(tree, out, ma, upstream):
+    pass
+
+
+def _hostileTree(tree, outdir):
+    """Adds what git cannot hold, or must point at this machine: a FIFO named
+    COPYING, COPYRIGHT linked to /dev/zero and doc/copyright linked to a host
+    file (written here) whose licence must never reach an inventory."""
+    host = os.path.join(outdir, "host-licence")
+    with open(host, "w") as f:
+        f.write("License: Host-Secret\n")
+    os.mkfifo(os.path.join(tree, "COPYING"))
+    os.symlink("/dev/zero", os.path.join(tree, "COPYRIGHT"))
+    os.makedirs(os.path.join(tree, "doc"))
+    os.symlink(host, os.path.join(tree, "doc", "copyright"))
 
 
 # Source package versions of the world. "licenses" is the set of licence
@@ -128,6 +166,12 @@ SOURCES = [
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
+    {"name": "hostile", "version": "1.0", "dir": "hostile/1.0", "format": "3.0 (native)",
+     "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
+     "licenses": ["Hostile-Own"]},
+    {"name": "hostile", "version": "1.1", "dir": "hostile/1.1", "format": "3.0 (native)",
+     "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
+     "licenses": ["Hostile-Own"]},
 ]
 
 
@@ -144,8 +188,9 @@ def _makeOrigTarball(tree, path, topdir):
         tar.add(tree, arcname=topdir, filter=upstreamOnly)
 
 
-def _buildSource(src, staging, pooldir):
-    """Runs dpkg-source -b on a copy of the tree; returns the files it made."""
+def _buildSource(src, staging, pooldir, outdir):
+    """Runs dpkg-source -b on a copy of the tree, completed by the source's
+    "prepare" step if it has one; returns the files it made."""
     name, version = src["name"], src["version"]
     upstream = _upstream(version)
     workdir = os.path.join(staging, "src", "%s_%s" % (name, _stripEpoch(version)))
@@ -153,6 +198,8 @@ def _buildSource(src, staging, pooldir):
     topdir = "%s-%s" % (name, upstream)
     tree = os.path.join(workdir, topdir)
     shutil.copytree(os.path.join(PACKAGES, src["dir"]), tree, symlinks=True)
+    if "prepare" in src:
+        src["prepare"](tree, outdir)
     if src["format"] == "3.0 (quilt)":
         _makeOrigTarball(tree, os.path.join(workdir, "%s_%s.orig.tar.gz" % (name, upstream)),
                          topdir)
@@ -280,7 +327,7 @@ def build(outdir):
             upstream = _upstream(version)
             pooldir = os.path.join(repo, "pool", COMPONENT, name)
             os.makedirs(pooldir, exist_ok=True)
-            tree, made = _buildSource(src, staging, pooldir)
+            tree, made = _buildSource(src, staging, pooldir, outdir)
             stanzas = _parseControl(os.path.join(tree, "debian", "control"))
             srcstanza, binstanzas = stanzas[0], stanzas[1:]
             objdir = os.path.join(staging, "obj", "%s_%s" % (name, _stripEpoch(version)))

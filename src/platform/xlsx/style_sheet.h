@@ -3,7 +3,7 @@
 #include <map>
 #include <pugixml.hpp>
 #include <string>
-#include <utility>
+#include <tuple>
 
 #include "platform/result.h"
 #include "platform/xlsx/cell_style.h"
@@ -19,9 +19,9 @@ public:
   // fills, one border and the default cell format 0.
   static StyleSheet empty();
 
-  // Adds a cell format with the style's fill and alignment and returns its index;
-  // the same style asked for twice gives the same index. -1 when the colour is not
-  // six (RGB) or eight (ARGB) hexadecimal digits.
+  // Returns the index of a cell format with the style's fill and alignment: one the
+  // part holds already (written by an earlier save or another program), else a new
+  // one. -1 when the colour is not six (RGB) or eight (ARGB) hexadecimal digits.
   int addStyle(const CellStyle& style);
   // Returns the number of cell formats, the bound of a valid style index.
   int cellFormatCount() const;
@@ -32,8 +32,10 @@ public:
 
 private:
   void ensureDefaults();
+  int findCellFormat(const std::string& argb, const CellStyle& style) const;
+  int appendCellFormat(const std::string& argb, const CellStyle& style);
   pugi::xml_document m_document;
-  std::map<std::pair<std::string, int>, int> m_created;
+  std::map<std::tuple<std::string, int, int, bool>, int> m_created;
   bool m_dirty = false;
 };
 

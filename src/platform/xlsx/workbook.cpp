@@ -34,7 +34,7 @@ template <typename Part>
 Result<Part> readPart(const ZipContainer& zip, const std::string& partName) {
   auto content = zip.read(partName);
   if (!content) {
-    return fail(content.error().message);
+    return tl::unexpected(content.error());
   }
   return Part::parse(*content, partName);
 }
@@ -260,12 +260,12 @@ Result<void> Workbook::Impl::addSheet(const std::string& name, bool selected) {
 Result<void> Workbook::Impl::load(const std::string& path) {
   auto opened = ZipContainer::openFile(path);
   if (!opened) {
-    return fail(opened.error().message);
+    return tl::unexpected(opened.error());
   }
   zip = std::move(*opened);
   entryOrder = zip.entryNames();
   if (auto loaded = loadParts(); !loaded) {
-    return fail(path + ": not a readable workbook: " + loaded.error().message);
+    return tl::unexpected(Error{path + ": not a readable workbook: " + loaded.error().message, {}, loaded.error().refused});
   }
   return {};
 }
@@ -522,6 +522,14 @@ Result<std::string> Workbook::cellText(const std::string& sheet, const std::stri
   return target->worksheet->cellText(target->ref, m_impl->strings ? &*m_impl->strings : nullptr);
 }
 
+Result<int> Workbook::lastRow(const std::string& sheet) {
+  auto worksheet = m_impl->loadSheet(sheet);
+  if (!worksheet) {
+    return tl::unexpected(worksheet.error());
+  }
+  return (*worksheet)->lastRow();
+}
+
 Result<void> Workbook::mergeCells(const std::string& sheet, const std::string& range) {
   auto worksheet = m_impl->loadSheet(sheet);
   if (!worksheet) {
@@ -574,6 +582,22 @@ Result<void> Workbook::setColumnWidth(const std::string& sheet, const std::strin
     return fail("column width " + std::to_string(width) + " is outside 0 to 255");
   }
   (*worksheet)->setColumnWidth(*index, width);
+  m_impl->findSheet(sheet)->dirty = true;
+  return {};
+}
+
+Result<void> Workbook::setRowHeight(const std::string& sheet, int row, double points) {
+  auto worksheet = m_impl->loadSheet(sheet);
+  if (!worksheet) {
+    return tl::unexpected(worksheet.error());
+  }
+  if (row < 1 || row > kMaxRow) {
+    return fail("row " + std::to_string(row) + " does not exist");
+  }
+  if (!std::isfinite(points) || points < 0 || points > 409) {
+    return fail("row height " + std::to_string(points) + " is outside 0 to 409");
+  }
+  (*worksheet)->setRowHeight(row, points);
   m_impl->findSheet(sheet)->dirty = true;
   return {};
 }

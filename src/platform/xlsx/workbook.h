@@ -17,7 +17,8 @@ class Workbook {
 public:
   // Creates an empty workbook with one sheet, "Sheet1".
   static Workbook create();
-  // Opens a workbook file; the error says why it is not a readable workbook.
+  // Opens a workbook file; the error says why it is not a readable workbook, and is
+  // marked refused for a file that is not regular or exceeds the archive's limits.
   static Result<Workbook> open(const std::string& path);
 
   Workbook(Workbook&&) noexcept;
@@ -41,6 +42,9 @@ public:
   // Reads a cell's value as text (shared, inline or rich text, number as written,
   // boolean as TRUE or FALSE, a formula's cached value); empty text for an absent cell.
   Result<std::string> cellText(const std::string& sheet, const std::string& cell);
+  // Returns the number of the last row that holds a cell (0 for an empty sheet);
+  // the error says why the sheet cannot be read.
+  Result<int> lastRow(const std::string& sheet);
   // Merges a range such as "A1:F1".
   Result<void> mergeCells(const std::string& sheet, const std::string& range);
 
@@ -53,6 +57,9 @@ public:
                             int style);
   // Sets the width of one column ("A"), in character units.
   Result<void> setColumnWidth(const std::string& sheet, const std::string& column, double width);
+  // Sets the height of one row (counted from 1), in points, leaving it free for a
+  // spreadsheet program to fit to the text again.
+  Result<void> setRowHeight(const std::string& sheet, int row, double points);
   // Links a cell to an external target (a URL).
   Result<void> setHyperlink(const std::string& sheet, const std::string& cell, const std::string& target);
 

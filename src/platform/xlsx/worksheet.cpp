@@ -210,23 +210,28 @@ pugi::xml_node Worksheet::findCell(CellRef cell) const {
   return found == cells.end() || found->first != cell.column ? pugi::xml_node() : found->second;
 }
 
-pugi::xml_node Worksheet::ensureCell(CellRef cell) {
-  auto row = m_rows.find(cell.row);
+Worksheet::Row& Worksheet::ensureRow(int number) {
+  auto row = m_rows.find(number);
   if (row == m_rows.end()) {
     pugi::xml_node data = sheetData();
-    auto next = m_rows.upper_bound(cell.row);
+    auto next = m_rows.upper_bound(number);
     pugi::xml_node node = next != m_rows.end()
                               ? data.insert_child_before(qualifiedName(data, "row").c_str(), next->second.node)
                               : data.append_child(qualifiedName(data, "row").c_str());
-    node.append_attribute("r") = cell.row;
-    row = m_rows.emplace(cell.row, Row{node, {}}).first;
+    node.append_attribute("r") = number;
+    row = m_rows.emplace(number, Row{node, {}}).first;
   }
-  CellList& cells = row->second.cells;
+  return row->second;
+}
+
+pugi::xml_node Worksheet::ensureCell(CellRef cell) {
+  Row& row = ensureRow(cell.row);
+  CellList& cells = row.cells;
   auto next = lowerBound(cells, cell.column);
   if (next != cells.end() && next->first == cell.column) {
     return next->second;
   }
-  pugi::xml_node node = insertCellNode(row->second.node, next, cells.end(), qualifiedName(row->second.node, "c"));
+  pugi::xml_node node = insertCellNode(row.node, next, cells.end(), qualifiedName(row.node, "c"));
   node.append_attribute("r") = cellName(cell.column, cell.row).c_str();
   cells.insert(next, {cell.column, node});
   return node;
@@ -397,6 +402,23 @@ void Worksheet::setColumnWidth(int column, double width) {
   col.append_attribute("max") = number;
   col.append_attribute("width") = widthText;
   col.append_attribute("customWidth") = 1;
+}
+
+void Worksheet::setRowHeight(int row, double points) {
+  pugi::xml_node node = ensureRow(row).node;
+  char heightText[32];
+  std::snprintf(heightText, sizeof heightText, "%.15g", points);
+  setAttribute(node, "ht", heightText);
+  node.remove_attribute("customHeight");
+}
+
+int Worksheet::lastRow() const {
+  for (auto row = m_rows.rbegin(); row != m_rows.rend(); ++row) {
+    if (!row->second.cells.empty()) {
+      return row->first;
+    }
+  }
+  return 0;
 }
 
 std::string Worksheet::relationshipAttribute() {

@@ -46,6 +46,11 @@ public:
   void merge(const CellRange& range);
   // Sets one column's width in character units, splitting a wider <col> span.
   void setColumnWidth(int column, double width);
+  // Sets a row's height in points, creating the row when it does not exist. The
+  // height is not marked as set by hand, so programs may fit it again to the text.
+  void setRowHeight(int row, double points);
+  // Returns the number of the last row that holds a cell; 0 when none does.
+  int lastRow() const;
   // Links a cell through relationship id; returns the id of a link it replaces (or empty).
   std::string setHyperlink(CellRef cell, const std::string& relationshipId);
   // Tells whether any hyperlink of the sheet still uses a relationship id.
@@ -64,6 +69,7 @@ private:
   Worksheet() = default;
   void buildIndex();
   pugi::xml_node sheetData();
+  Row& ensureRow(int number);
   pugi::xml_node ensureCell(CellRef cell);
   pugi::xml_node findCell(CellRef cell) const;
   RemovedValue removeValue(pugi::xml_node cell);

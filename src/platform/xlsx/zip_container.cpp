@@ -2,12 +2,40 @@
 
 #include <zip.h>
 
-#include "platform/file_util.h"
+#include <algorithm>
+
+#include "platform/contained_file.h"
 
 namespace platform::xlsx {
 namespace {
 
 std::string sourceErrorText(zip_source_t* source) { return zip_error_strerror(zip_source_error(source)); }
+
+// Checks what the central directory declares, before anything is expanded:
+// libzip never expands an entry beyond its declared size, so these bound every read.
+Result<void> checkExpansion(zip_t* archive, const std::string& path) {
+  std::uint64_t total = 0;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        !(stat.valid & ZIP_STAT_COMP_SIZE)) {
+      return fail(path + ": damaged zip archive (" + zip_strerror(archive) + ")");
+    }
+    const std::string name = (stat.valid & ZIP_STAT_NAME) && stat.name ? stat.name : "entry " + std::to_string(i);
+    if (stat.size > kRatioExemptSize && stat.size / kMaxExpansionRatio > stat.comp_size) {
+      return refuse(path + ": " + name + " would expand from " + std::to_string(stat.comp_size) + " to " +
+                    std::to_string(stat.size) + " bytes, more than " + std::to_string(kMaxExpansionRatio) +
+                    " times (a zip bomb?)");
+    }
+    total += std::min<std::uint64_t>(stat.size, kMaxExpandedTotal + 1);
+    if (total > kMaxExpandedTotal) {
+      return refuse(path + ": its entries would expand to more than " + std::to_string(kMaxExpandedTotal) +
+                    " bytes (a zip bomb?)");
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -30,7 +58,7 @@ ZipContainer ZipContainer::empty() { return ZipContainer(std::make_unique<Impl>(
 
 Result<ZipContainer> ZipContainer::openFile(const std::string& path) {
   auto impl = std::make_unique<Impl>();
-  auto bytes = readWholeFile(path);
+  auto bytes = readRegularFile(path, kMaxArchiveSize);
   if (!bytes) {
     return tl::unexpected(bytes.error());
   }
@@ -56,6 +84,9 @@ Result<ZipContainer> ZipContainer::openFile(const std::string& path) {
     return fail(path + ": " + text);
   }
   zip_error_fini(&error);
+  if (auto checked = checkExpansion(impl->archive, path); !checked) {
+    return tl::unexpected(checked.error());
+  }
   ZipContainer container(std::move(impl));
   zip_int64_t count = zip_get_num_entries(container.m_impl->archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -83,7 +114,7 @@ Result<std::string> ZipContainer::read(const std::string& name) const {
     return fail(name + ": " + zip_strerror(m_impl->archive));
   }
   if (stat.size > kMaxPartSize) {
-    return fail(name + ": entry too large (" + std::to_string(stat.size) + " bytes uncompressed)");
+    return refuse(name + ": entry too large (" + std::to_string(stat.size) + " bytes uncompressed)");
   }
   zip_file_t* file = zip_fopen_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0);
   if (!file) {

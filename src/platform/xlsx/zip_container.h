@@ -9,8 +9,19 @@
 
 namespace platform::xlsx {
 
-// The largest uncompressed part the layer reads, so a crafted entry cannot exhaust memory.
-inline constexpr std::uint64_t kMaxPartSize = 256ull << 20;
+// Limits that keep a crafted archive (a zip bomb) from exhausting memory: parsed
+// XML takes up to twenty times its text, so the expanded sizes stay well below
+// what a machine holds, and far above what a workbook of this kit reaches.
+// The largest archive file read into memory.
+inline constexpr std::uint64_t kMaxArchiveSize = 256ull << 20;
+// The largest uncompressed part the layer reads.
+inline constexpr std::uint64_t kMaxPartSize = 64ull << 20;
+// The most that all entries of an archive may expand to together.
+inline constexpr std::uint64_t kMaxExpandedTotal = 128ull << 20;
+// The most an entry larger than kRatioExemptSize may expand over its compressed size.
+inline constexpr std::uint64_t kMaxExpansionRatio = 100;
+// Below this uncompressed size an entry's ratio is not checked: small parts cannot do harm.
+inline constexpr std::uint64_t kRatioExemptSize = 1ull << 20;
 
 // One entry of an archive to write: either new content, or an entry of the source
 // archive copied with its compressed bytes untouched.
@@ -24,6 +35,8 @@ struct ZipEntryToWrite {
 class ZipContainer {
 public:
   // Opens an archive file; the error says why it is not a readable zip archive.
+  // A file that is not regular, or larger than kMaxArchiveSize, or whose entries
+  // exceed kMaxExpandedTotal or kMaxExpansionRatio, is refused (Error::refused).
   static Result<ZipContainer> openFile(const std::string& path);
   // Returns an archive with no entries, for a new workbook.
   static ZipContainer empty();

@@ -58,7 +58,7 @@ TEST(ChangeBlock, FillsBlocksLeftToRightAndRewritesAnArchitecturesBlock) {
 
 TEST(ChangeBlock, AnEmptyArchitectureBlockCountsAsFree) {
   auto workbook = Workbook::create();
-  writeChangeBlock(workbook, "", changes({{"Add", {{"a", {"1", "", ""}}}}}), false);
+  ASSERT_TRUE(writeChangeBlock(workbook, "", changes({{"Add", {{"a", {"1", "", ""}}}}}), false));
   EXPECT_EQ(writeChangeBlock(workbook, "arm64", changes({{"Add", {{"b", {"2", "", ""}}}}}), false), 0);
   EXPECT_EQ(cell(workbook, kChangeSheet, "A2"), "arm64");
   EXPECT_EQ(cell(workbook, kChangeSheet, "B4"), "b");
@@ -66,13 +66,14 @@ TEST(ChangeBlock, AnEmptyArchitectureBlockCountsAsFree) {
 
 TEST(ReasonSheet, GathersAdditionsAndRemovalsAndKeepsReviewersReasons) {
   auto workbook = Workbook::create();
-  writeChangeBlock(workbook, "amd64",
-                   changes({{"Add", {{"both", {"1.0", "", ""}}, {"only", {"3", "", ""}}}},
-                            {"Delete", {{"flip", {"1", "", "-"}}}},
-                            {"Upgrade", {{"up", {"1 -> 2", "", ""}}}}}),
-                   false);
-  writeChangeBlock(workbook, "arm64", changes({{"Add", {{"both", {"1.1", "", ""}}, {"flip", {"2", "", ""}}}}}), false);
-  setPkgUpdateDesc(workbook, false, "book.xlsx");
+  ASSERT_TRUE(writeChangeBlock(workbook, "amd64",
+                               changes({{"Add", {{"both", {"1.0", "", ""}}, {"only", {"3", "", ""}}}},
+                                        {"Delete", {{"flip", {"1", "", "-"}}}},
+                                        {"Upgrade", {{"up", {"1 -> 2", "", ""}}}}}),
+                               false));
+  ASSERT_TRUE(writeChangeBlock(workbook, "arm64",
+                               changes({{"Add", {{"both", {"1.1", "", ""}}, {"flip", {"2", "", ""}}}}}), false));
+  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
   const std::string sheet = kReasonSheet;
   EXPECT_EQ(cell(workbook, sheet, "A1"), "新增/删除软件原因备注");
   EXPECT_EQ(column(workbook, sheet, 'A', 3, 7), (std::vector<std::string>{"Add", "Add", "Add", "Delete", ""}));
@@ -83,16 +84,69 @@ TEST(ReasonSheet, GathersAdditionsAndRemovalsAndKeepsReviewersReasons) {
 
   ASSERT_TRUE(workbook.setCellText(sheet, "E4", "needed by the installer"));
   ASSERT_TRUE(workbook.setCellText(sheet, "E6", "replaced"));
-  setPkgUpdateDesc(workbook, false, "book.xlsx");
+  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
   EXPECT_EQ(column(workbook, sheet, 'E', 3, 6),
             (std::vector<std::string>{"", "needed by the installer", "", "replaced"}));
 }
 
 TEST(ReasonSheet, WithoutChangeSheetHasHeadersOnly) {
   auto workbook = Workbook::create();
-  setPkgUpdateDesc(workbook, false, "book.xlsx");
+  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
   EXPECT_EQ(cell(workbook, kReasonSheet, "E2"), "备注");
   EXPECT_EQ(cell(workbook, kReasonSheet, "A3"), "");
+}
+
+TEST(ReasonSheet, KeepsEveryReasonWhereverItStands) {
+  auto workbook = Workbook::create();
+  ASSERT_TRUE(writeChangeBlock(
+      workbook, "amd64",
+      changes({{"Add", {{"a", {"1", "", ""}}, {"b", {"1", "", ""}}}}, {"Delete", {{"d", {"1", "", "-"}}}}}), false));
+  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  const std::string sheet = kReasonSheet;
+  // A reviewer moves the Delete row down below a blank row, writes the same
+  // package twice with two notes, and a free note on a row of its own.
+  for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{{"A5", ""},
+                                                                                   {"B5", ""},
+                                                                                   {"C5", ""},
+                                                                                   {"D5", ""},
+                                                                                   {"A9", "Delete"},
+                                                                                   {"B9", "d"},
+                                                                                   {"E9", "dropped upstream"},
+                                                                                   {"E3", "first"},
+                                                                                   {"A7", "Add"},
+                                                                                   {"B7", "a"},
+                                                                                   {"E7", "second\nline"},
+                                                                                   {"E12", "ask the kernel team"}}) {
+    ASSERT_TRUE(workbook.setCellText(sheet, cell, text));
+  }
+  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  EXPECT_EQ(column(workbook, sheet, 'B', 3, 6), (std::vector<std::string>{"a", "b", "d", ""}));
+  EXPECT_EQ(column(workbook, sheet, 'E', 3, 6),
+            (std::vector<std::string>{"first\nsecond\nline", "", "dropped upstream", "ask the kernel team"}));
+  EXPECT_EQ(column(workbook, sheet, 'D', 5, 6), (std::vector<std::string>{"amd64", kNoLongerListed}));
+
+  // The change of a kept reason leaves the lists; when it comes back, so does its reason.
+  ASSERT_TRUE(writeChangeBlock(workbook, "amd64", changes({{"Add", {{"b", {"2", "", ""}}}}}), false));
+  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  EXPECT_EQ(column(workbook, sheet, 'A', 3, 7), (std::vector<std::string>{"Add", "Add", "Delete", "", ""}));
+  EXPECT_EQ(column(workbook, sheet, 'B', 3, 6), (std::vector<std::string>{"b", "a", "d", ""}));
+  EXPECT_EQ(column(workbook, sheet, 'C', 4, 5), (std::vector<std::string>{"1", "1"}));
+  EXPECT_EQ(column(workbook, sheet, 'D', 3, 6),
+            (std::vector<std::string>{"amd64", kNoLongerListed, kNoLongerListed, kNoLongerListed}));
+  ASSERT_TRUE(writeChangeBlock(workbook, "amd64", changes({{"Delete", {{"d", {"1", "", "-"}}}}}), false));
+  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  EXPECT_EQ(column(workbook, sheet, 'D', 3, 3), (std::vector<std::string>{"amd64"}));
+  EXPECT_EQ(column(workbook, sheet, 'E', 3, 3), (std::vector<std::string>{"dropped upstream"}));
+}
+
+TEST(ReasonSheet, FindsBlocksOfBothWidths) {
+  // amd64 was written without detail (A to C), arm64 with it (F to J, as block 1 of width 5).
+  auto workbook = Workbook::create();
+  ASSERT_TRUE(writeChangeBlock(workbook, "amd64", changes({{"Add", {{"a", {"1", "", ""}}}}}), false));
+  ASSERT_EQ(writeChangeBlock(workbook, "arm64", changes({{"Delete", {{"d", {"2", "s", "-1"}}}}}), true), 1);
+  ASSERT_TRUE(writeChangeBlock(workbook, "riscv64", changes({{"Add", {{"a", {"3", "s", "1"}}}}}), true));
+  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  EXPECT_EQ(column(workbook, kReasonSheet, 'D', 3, 5), (std::vector<std::string>{"amd64,riscv64", "arm64", ""}));
 }
 
 TEST(SameSourceRemarks, CoversEveryRemark) {

@@ -26,9 +26,12 @@ TEST(SplitListLines, KeepsEverythingButTrailingLineFeeds) {
 }
 
 TEST(ReadListFile, NamesTheFileItCannotRead) {
-  const auto lines = readListFile("/nonexistent/list.txt");
-  ASSERT_FALSE(lines);
-  EXPECT_NE(lines.error().message.find("/nonexistent/list.txt"), std::string::npos) << lines.error().message;
+  // A device or a directory is refused at once; reading it would never end or fail.
+  for (const std::string path : {"/nonexistent/list.txt", "/dev/zero", "/"}) {
+    const auto lines = readListFile(path);
+    ASSERT_FALSE(lines) << path;
+    EXPECT_NE(lines.error().message.find(path), std::string::npos) << lines.error().message;
+  }
 }
 
 }  // namespace

@@ -86,4 +86,32 @@ TEST(AppendDependencySources, TakesTheSourceNameOrTheDependencyItself) {
   }
 }
 
+TEST(BinaryBuiltFrom, PicksTheStanzaOfTheSourceVersion) {
+  // apt-cache show lists every version, the newest first; a binNMU names its
+  // source version in parentheses.
+  const std::string output =
+      "Package: libfoo1\nArchitecture: amd64\nVersion: 1.1-1\nSource: libfoo\n\n"
+      "Package: libfoo1\nArchitecture: amd64\nVersion: 1.0-1+b2\nSource: libfoo (1.0-1)\n\n"
+      "Package: libfoo1\nArchitecture: i386\nVersion: 1.0-1\nSource: libfoo\n";
+  const struct {
+    std::string sourceVersion;
+    std::optional<std::string> version;
+    std::string architecture;
+  } cases[] = {
+      {"1.1-1", "1.1-1", "amd64"},
+      {"1.0-1", "1.0-1+b2", "amd64"},
+      {"0.9-1", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const auto binary = binaryBuiltFrom(output, "libfoo1", c.sourceVersion);
+    ASSERT_EQ(binary.has_value(), c.version.has_value()) << c.sourceVersion;
+    if (binary) {
+      EXPECT_EQ(binary->Name, "libfoo1");
+      EXPECT_EQ(binary->Version, *c.version);
+      EXPECT_EQ(binary->Architecture, c.architecture);
+    }
+  }
+  EXPECT_FALSE(binaryBuiltFrom("W: Unable to locate package x\n", "x", ""));
+}
+
 }  // namespace

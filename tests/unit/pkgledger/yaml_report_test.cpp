@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json_encoder.h"
 #include "platform/process_runner.h"
 
 namespace {
@@ -72,6 +73,50 @@ TEST(EncodeYaml, ReadsBackAsTextsAndListsOfTextsInKeyOrder) {
       "DependsSource list \n"
       "Licenses list \n";
   EXPECT_EQ(result.output, expected) << *request.input;
+}
+
+// Loads the YAML with python3-yaml and compares the first record's licences
+// with the JSON array in argv[1]; prints "same" or each difference as escapes.
+constexpr const char* kLicenceComparer = R"(
+import json, sys, yaml
+got = yaml.safe_load(sys.stdin.buffer.read().decode('utf-8'))[0]['Licenses']
+expected = json.loads(sys.argv[1])
+wrong = [(ascii(e), ascii(g)) for e, g in zip(expected, got) if e != g]
+print('same' if not wrong and len(got) == len(expected) else wrong or len(got))
+)";
+
+TEST(EncodeYaml, CharactersAReaderRefusesRawReadBackAsWritten) {
+  // Each character alone, amid letters and after a letter that is not ASCII.
+  const char* const characters[] = {"\x7f",         "\xc2\x80",     "\xc2\x85",     "\xc2\x9f",        "\xc2\xa0",
+                                    "\xe2\x80\xa8", "\xe2\x80\xa9", "\xef\xbb\xbf", "\xef\xbf\xbd",    "\t",
+                                    "\r",           "\x01",         "\x1b",         "\xf0\x9f\x98\x80"};
+  // Noncharacters cannot be escaped by the emitter: they read as U+FFFD.
+  const char* const noncharacters[] = {"\xef\xbf\xbe", "\xef\xbf\xbf", "\xf0\x9f\xbf\xbe", "\xef\xb7\x90",
+                                       "\xf4\x8f\xbf\xbf"};
+  sourceInfo record;
+  std::vector<std::string> expected;
+  const auto add = [&](const std::string& c, const std::string& readBack) {
+    for (const std::string& around : {std::string(), std::string("a%b"), std::string("GPL-2+ \xc3\xbc%")}) {
+      const std::size_t at = around.find('%');
+      record.Licenses.push_back(at == std::string::npos ? c : around.substr(0, at) + c + around.substr(at + 1));
+      expected.push_back(at == std::string::npos ? readBack : around.substr(0, at) + readBack + around.substr(at + 1));
+    }
+  };
+  for (const char* c : characters) {
+    add(c, c);
+  }
+  for (const char* c : noncharacters) {
+    add(c, "\xef\xbf\xbd");
+  }
+  platform::JsonWriter json;
+  json.stringArray(expected, false);
+  platform::ProcessRequest request;
+  request.argv = {"/usr/bin/python3", "-c", kLicenceComparer, json.text()};
+  request.input = encodeYaml({record});
+  request.output = platform::OutputMode::Combined;
+  const auto result = platform::runProcess(request);
+  ASSERT_TRUE(result.succeeded()) << result.output << "\n" << *request.input;
+  EXPECT_EQ(result.output, "same\n") << *request.input;
 }
 
 TEST(EncodeYaml, IndentsByFourAndWritesEmptyListsAsBrackets) {

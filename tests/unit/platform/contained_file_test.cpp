@@ -75,15 +75,32 @@ TEST_F(ContainedFile, ReadsOnlyBoundedRegularFiles) {
   std::ofstream(m_root + "/big") << std::string(2048, 'x');
 
   EXPECT_EQ(readRegularFileInTree(m_root, "lib/x86_64-linux-gnu/libz.so.1.3", 1024).value_or(""), "ELF");
+  // Refusals are marked as such, so a caller can tell them from a missing file.
   const auto refusedBecause = [](const Result<std::string>& read) {
-    return read ? std::string() : read.error().message;
+    return read || !read.error().refused ? std::string() : read.error().message;
   };
   EXPECT_NE(refusedBecause(readRegularFile(fifo, 1024)).find("not a regular file"), std::string::npos);
   EXPECT_NE(refusedBecause(readRegularFile("/dev/zero", 1024)).find("not a regular file"), std::string::npos);
   EXPECT_NE(refusedBecause(readRegularFile(m_root + "/big", 1024)).find("larger than 1024 bytes"), std::string::npos);
   EXPECT_NE(refusedBecause(readRegularFile(m_root + "/usr", 1024)).find("not a regular file"), std::string::npos);
   EXPECT_FALSE(readRegularFileInTree(m_root, "zero", 1024));  // /dev/zero is not in the tree
+  EXPECT_FALSE(readRegularFile(m_root + "/absent", 1024).error().refused);
   EXPECT_EQ(readRegularFile(m_root + "/big", 2048).value_or("").size(), 2048u);
+}
+
+TEST_F(ContainedFile, ReadsTheStartOfRegularFilesOnly) {
+  const std::string fifo = m_root + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(m_root + "/big") << std::string(2048, 'x');
+  std::ofstream(m_root + "/empty");
+
+  EXPECT_EQ(readRegularFileStart(m_root + "/big", 4).value_or(""), "xxxx");
+  EXPECT_EQ(readRegularFileStart(m_root + "/usr/lib/x86_64-linux-gnu/libz.so.1.3", 8).value_or("?"), "ELF");
+  EXPECT_EQ(readRegularFileStart(m_root + "/empty", 8).value_or("?"), "");
+  EXPECT_FALSE(readRegularFileStart(fifo, 8));  // refused at once, not waiting for a writer
+  EXPECT_FALSE(readRegularFileStart("/dev/zero", 8));
+  EXPECT_FALSE(readRegularFileStart(m_root + "/usr", 8));
+  EXPECT_FALSE(readRegularFileStart(m_root + "/absent", 8));
 }
 
 }  // namespace

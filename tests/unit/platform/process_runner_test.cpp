@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
 
+#include "platform/file_util.h"
 #include "platform/temporary_directory.h"
 #include "platform/text.h"
 
@@ -141,6 +143,22 @@ TEST(ProcessRunner, ChildThatIgnoresItsInputDoesNotKillOrHangUs) {
   EXPECT_FALSE(sigismember(&pending, SIGPIPE));
 }
 
+TEST(ProcessRunner, LeavesNamedVariablesOutOfTheChildsEnvironment) {
+  ::setenv("RUNNER_TEST_SECRET", "s3cret", 1);
+  ::setenv("RUNNER_TEST_SECRET_NOT", "kept", 1);
+  ::setenv("RUNNER_TEST_OTHER", "=also kept=", 1);
+  const std::string script = "echo \"${RUNNER_TEST_SECRET-unset}|$RUNNER_TEST_SECRET_NOT|$RUNNER_TEST_OTHER\"";
+  EXPECT_EQ(runShell(script).output, "s3cret|kept|=also kept=\n");
+  ProcessRequest request{{"/bin/sh", "-c", script}, "", std::nullopt, OutputMode::StdoutOnly};
+  request.unsetEnvironment = {"RUNNER_TEST_SECRET", "RUNNER_TEST"};
+  EXPECT_EQ(runProcess(request).output, "unset|kept|=also kept=\n");
+  // Our own environment is untouched.
+  EXPECT_STREQ(::getenv("RUNNER_TEST_SECRET"), "s3cret");
+  for (const char* name : {"RUNNER_TEST_SECRET", "RUNNER_TEST_SECRET_NOT", "RUNNER_TEST_OTHER"}) {
+    ::unsetenv(name);
+  }
+}
+
 TEST(ProcessRunner, RunsInTheRequestedWorkingDirectory) {
   auto directory = TemporaryDirectory::create("/tmp/runner-test-XXXXXX");
   ASSERT_TRUE(directory);
@@ -186,11 +204,9 @@ TEST(ProcessRunner, ChildInheritsOnlyItsStandardDescriptors) {
 }
 
 TEST(ProcessRunner, LeavesNoDescriptorsOrZombiesBehind) {
-  // Counted here, not by a child: a child listing us races with our closing
-  // of its pipe ends.
-  auto countFds = [] {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
-  };
+  // Counted in-process: a child listing our descriptors could see the write end
+  // of its own output pipe before we close it.
+  auto countFds = [] { return listDirectory("/proc/self/fd").value_or(std::vector<std::string>{}).size(); };
   auto before = countFds();
   for (int i = 0; i < 20; ++i) {
     runShell("echo x >&2; exit 1", OutputMode::Combined, std::string("input"));

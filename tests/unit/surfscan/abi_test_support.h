@@ -1,10 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/process_runner.h"
 #include "platform/temporary_directory.h"
@@ -15,8 +16,8 @@ namespace abi_test {
 
 // Makes a scratch directory that is removed with the returned object.
 inline platform::TemporaryDirectory scratch() {
-  auto directory = platform::TemporaryDirectory::create(
-      (std::filesystem::temp_directory_path() / "surfscan-abi-XXXXXX").string());
+  auto directory =
+      platform::TemporaryDirectory::create((std::filesystem::temp_directory_path() / "surfscan-abi-XXXXXX").string());
   EXPECT_TRUE(directory.has_value());
   return std::move(*directory);
 }
@@ -38,6 +39,38 @@ inline void buildSharedObject(const std::filesystem::path& path, const std::stri
   const platform::ProcessResult result = platform::runProcess(request);
   ASSERT_TRUE(result.succeeded()) << result.startError << result.output;
   std::filesystem::remove(sourcePath);
+}
+
+// Runs a tool that must succeed.
+inline void runTool(const std::vector<std::string>& argv) {
+  platform::ProcessRequest request;
+  request.argv = argv;
+  request.output = platform::OutputMode::Combined;
+  const platform::ProcessResult result = platform::runProcess(request);
+  ASSERT_TRUE(result.succeeded()) << argv.front() << ": " << result.startError << result.output;
+}
+
+// Compiles C source into a static archive of one member at path (parents created).
+inline void buildStaticArchive(const std::filesystem::path& path, const std::string& source) {
+  std::filesystem::create_directories(path.parent_path());
+  const std::string sourcePath = path.string() + ".c";
+  const std::string objectPath = path.string() + ".o";
+  writeFile(sourcePath, source);
+  runTool({"gcc", "-c", "-o", objectPath, sourcePath});
+  runTool({"ar", "rcD", path.string(), objectPath});
+  std::filesystem::remove(sourcePath);
+  std::filesystem::remove(objectPath);
+}
+
+// Builds a shared object whose dynamic string table is empty: nm -D accepts
+// it, abidiff cannot read its symbols and exits with its error bit.
+inline void buildUnreadableObject(const std::filesystem::path& path) {
+  buildSharedObject(path.string() + ".whole", "int f(void) { return 1; }\n");
+  writeFile(path.string() + ".empty", "");
+  runTool(
+      {"objcopy", "--update-section", ".dynstr=" + path.string() + ".empty", path.string() + ".whole", path.string()});
+  std::filesystem::remove(path.string() + ".whole");
+  std::filesystem::remove(path.string() + ".empty");
 }
 
 // Reads a whole file; empty when it is missing.

@@ -97,6 +97,7 @@ TEST(ApiCheck, ChangeListSourceMap) {
   EXPECT_EQ(sourceFromShowOutput("", "p"), "p");
   // An invalid name reaches no tool and comes back unchanged.
   EXPECT_EQ(cmdGetSource("Bad;name"), "Bad;name");
+  EXPECT_EQ(cmdGetSource("odd:QZPkg"), "odd:QZPkg");
 }
 
 TEST(ApiCheck, PackageFileLookup) {
@@ -112,6 +113,13 @@ TEST(ApiCheck, PackageFileLookup) {
   EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.0"), dir + "/libbar-dev_1%3a2.0_amd64.deb");
   EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.2"), "") << "several, none of the version";
   EXPECT_FALSE(downloadDeb(dir, "libbar-dev", "1:2.0; rm -rf /")) << "a bad version reaches no tool";
+  // "name:arch" finds the file that the fetch names name_version_arch.deb.
+  touch("libbar2_1%3a2.0_i386.deb");
+  touch("libbar2_1%3a2.0_amd64.deb");
+  EXPECT_EQ(findPackageFile(dir, "libbar2:i386", "1:2.0"), dir + "/libbar2_1%3a2.0_i386.deb");
+  EXPECT_EQ(findPackageFile(dir, "libbar2:i386", "1:2.1"), dir + "/libbar2_1%3a2.0_i386.deb") << "the only match";
+  EXPECT_EQ(findPackageFile(dir, "libbar2:arm64", "1:2.0"), "");
+  EXPECT_EQ(findPackageFile(dir, "libbar2", "1:2.1"), "") << "several, none of the version";
 }
 
 }  // namespace

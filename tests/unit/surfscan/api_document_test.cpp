@@ -101,4 +101,15 @@ TEST_F(ApiDocument, WriterFailsWhenItCannotOpen) {
   EXPECT_EQ(written.error().message, "open " + path("no/such/dir/api.json") + ": no such file or directory");
 }
 
+TEST_F(ApiDocument, WriterNeverFollowsALinkOutOfTheTree) {
+  std::filesystem::create_directories(path("outside"));
+  std::filesystem::create_directories(path("tree"));
+  std::filesystem::create_directory_symlink(path("outside"), path("tree/debian"));
+  std::filesystem::create_directories(path("tree2/debian"));
+  std::filesystem::create_symlink(path("outside/api.json"), path("tree2/debian/api.json"));
+  EXPECT_FALSE(writeJson({"{}"}, path("tree/debian/api.json")));
+  EXPECT_FALSE(writeJson({"{}"}, path("tree2/debian/api.json")));
+  EXPECT_FALSE(std::filesystem::exists(path("outside/api.json")));
+}
+
 }  // namespace

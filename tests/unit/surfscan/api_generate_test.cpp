@@ -2,6 +2,7 @@
 #include "surfscan/api_generate.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -88,8 +89,34 @@ TEST_F(ApiGenerate, BatchedRunGivesTheSameDocumentAsOneRunPerFile) {
   EXPECT_NE(perFile, "<none>");
   EXPECT_EQ(batched, perFile);
   EXPECT_EQ(documentPaths(m_tree / "debian/api.json"),
-            (std::vector<std::string>{"include/bad.h", "include/link.h", "include/one.h", "include/two.h",
-                                      "include/with blank.h", "include/zz.h", "include/dir/inner.h"}));
+            (std::vector<std::string>{"include/bad.h", "include/one.h", "include/two.h", "include/with blank.h",
+                                      "include/zz.h", "include/dir/inner.h"}));
+}
+
+TEST_F(ApiGenerate, TheTreeSteersNothingAndNothingOutsideItIsScanned) {
+  // An option file of the tree's own that would hide x.h from the generator.
+  write(".ctags.d/hide.ctags", "--exclude=x.h\n");
+  write("x.h", "int x(void);\n");
+  write("include/real.h", "int real(void);\n");
+  fs::create_symlink("real.h", m_tree / "include/inner.h");
+  // Links out of the tree, a FIFO and a device: none is read, none hangs.
+  std::ofstream(fs::path(m_directory->path()) / "outside.h") << "int outside(void);\n";
+  fs::create_symlink(fs::path(m_directory->path()) / "outside.h", m_tree / "include/host.h");
+  fs::create_symlink("../../outside.h", m_tree / "include/up.h");
+  fs::create_symlink("/dev/zero", m_tree / "include/zero.h");
+  ASSERT_EQ(mkfifo((m_tree / "include/fifo.h").c_str(), 0600), 0);
+  // A link in the document's place must not lead the write out of the tree.
+  const fs::path hostDocument = fs::path(m_directory->path()) / "host-api.json";
+  for (TagRunMode mode : {TagRunMode::PerFile, TagRunMode::Batched}) {
+    fs::remove(m_tree / "debian/api.json");
+    fs::create_symlink(hostDocument, m_tree / "debian/api.json");
+    const std::string document = generate(mode);
+    EXPECT_EQ(documentPaths(m_tree / "debian/api.json"),
+              (std::vector<std::string>{"x.h", "include/inner.h", "include/real.h"}));
+    EXPECT_EQ(document.find("outside"), std::string::npos) << document;
+    EXPECT_FALSE(fs::is_symlink(m_tree / "debian/api.json"));
+    EXPECT_FALSE(fs::exists(hostDocument));
+  }
 }
 
 TEST_F(ApiGenerate, TreeThatCannotBeEnteredFails) {
@@ -101,16 +128,16 @@ TEST_F(ApiGenerate, EmptyScanRootOrDocumentPathFails) {
   EXPECT_EQ(doApiGenerate(".", {"."}, "c/c++", {""}, ""), Verdict::Failed);
 }
 
-TEST_F(ApiGenerate, TreeWithoutDebianDirectoryStopsTheRun) {
+TEST_F(ApiGenerate, TreeWithoutDebianDirectoryIsAFailedGeneration) {
   fs::remove(m_tree / "debian");
   write("a.h", "int a(void);\n");
   const fs::path before = fs::current_path();
+  testing::internal::CaptureStderr();
   const Outcome<Verdict> generated = createJson(m_tree.string(), ".", "debian/api.json", "0", {""});
+  const std::string logged = testing::internal::GetCapturedStderr();
   EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
-  ASSERT_FALSE(generated);
-  EXPECT_EQ(generated.error().message, "open debian/api.json: no such file or directory");
-  EXPECT_EQ(generated.error().channel, StopChannel::Logger);
-  EXPECT_EQ(generated.error().status, 1);
+  EXPECT_EQ(generated, Verdict::Failed);
+  EXPECT_NE(logged.find("open debian/api.json: no such file or directory"), std::string::npos) << logged;
 }
 
 TEST_F(ApiGenerate, OtherLanguageNamesScanGoFilesThenHeaders) {

@@ -186,7 +186,7 @@ TEST(ApiRecords, GenerateHeaderJsonFromRealGenerator) {
                            "struct pair_t { int a; };\n";
   ASSERT_TRUE(execCtags(header, tagFile, {""}));
   EXPECT_EQ(
-      generateHeaderJson("a.h", tagFile, PolicyCHeader),
+      generateHeaderJson("a.h", tagFile, PolicyCHeader).value_or("<failed>"),
       R"j({"Filepath":"a.h","Functions":[{"Uniquefunname":"int f(int x)","Funname":"f","Returntype":"int","Args":"int x"},)j"
       R"j({"Uniquefunname":"std v(void)","Funname":"v","Returntype":"std","Args":"void"}],)j"
       R"j("Records":[{"Name":"macro","Fields":["MAX(a,b)"]},{"Name":"struct:pair_t","Fields":["int pair_t::a"]},)j"
@@ -195,8 +195,11 @@ TEST(ApiRecords, GenerateHeaderJsonFromRealGenerator) {
   std::ofstream(header, std::ios::trunc) << "typedef int t;\nint variable;\n";
   std::remove(tagFile.c_str());
   ASSERT_TRUE(execCtags(header, tagFile, {""}));
-  EXPECT_EQ(generateHeaderJson("a.h", tagFile, PolicyCHeader), "");
-  EXPECT_EQ(generateHeaderJson("a.h", std::string(directory) + "/missing", PolicyCHeader), "");
+  EXPECT_EQ(generateHeaderJson("a.h", tagFile, PolicyCHeader).value_or("<failed>"), "");
+  // A tag file that is missing or empty is nothing the generator wrote.
+  EXPECT_FALSE(generateHeaderJson("a.h", std::string(directory) + "/missing", PolicyCHeader));
+  std::ofstream(tagFile, std::ios::trunc).flush();
+  EXPECT_FALSE(generateHeaderJson("a.h", tagFile, PolicyCHeader));
   std::remove(tagFile.c_str());
   std::remove(header.c_str());
   rmdir(directory);

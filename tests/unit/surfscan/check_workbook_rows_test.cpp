@@ -37,11 +37,6 @@ TEST(CheckWorkbookAbiRow, AddsUpTheHeadingsOfEveryObject) {
   EXPECT_EQ(symbolNumbersText(numbers), "新增函数符号:2个;删除函数符号:4个;新增变量符号:2个;删除变量符号:3个;");
 }
 
-TEST(CheckWorkbookAbiRow, NoChangesTextCountsNothing) {
-  const SymbolNumbers numbers = readSymbolNumbers("[Changed_binary] a --- b\nthere is no changes.\n\n");
-  EXPECT_EQ(numbers.addedFunctions + numbers.removedFunctions + numbers.addedVariables + numbers.removedVariables, 0);
-}
-
 TEST(CheckWorkbookAbiRow, HeadingWithoutLeadingNumberPrintsTheErrorAndAddsNothing) {
   testing::internal::CaptureStdout();
   const SymbolNumbers numbers = readSymbolNumbers(
@@ -54,6 +49,80 @@ TEST(CheckWorkbookAbiRow, HeadingWithoutLeadingNumberPrintsTheErrorAndAddsNothin
   EXPECT_EQ(numbers.removedFunctions, 0);
   EXPECT_EQ(numbers.addedVariables, 4);
   EXPECT_EQ(printed, "parsing \"\": invalid syntax\nparsing \"many\": invalid syntax\n");
+}
+
+// abidiff 2.2 on two objects with debug information (the sample world's libbar.so.2).
+const char* const kDebugInfoReport =
+    "[Changed_binary] old/libbar.so.2 --- new/libbar.so.2\n"
+    "Functions changes summary: 0 Removed, 2 Changed, 1 Added functions\n"
+    "Variables changes summary: 0 Removed, 0 Changed, 0 Added variable\n"
+    "\n"
+    "1 Added function:\n"
+    "\n"
+    "  [A] 'function long int bar_status(int)'    {bar_status}\n"
+    "\n"
+    "2 functions with some indirect sub-type change:\n"
+    "\n"
+    "  [C] 'function int bar_open(const char*)' at bar.c:6:1 has some indirect sub-type changes:\n"
+    "    parameter 2 of type 'int' was added\n";
+
+TEST(CheckWorkbookAbiRow, DebugInfoHeadingsCountInTheSameNumbers) {
+  const std::string report = std::string(kDebugInfoReport) + kToolReport +
+                             "3 Removed functions:\n"
+                             "1 Removed variable:\n"
+                             "2 Added variables:\n"
+                             "1 Changed variable:\n"
+                             "4 Changed variables:\n"
+                             "1 function with some indirect sub-type change:\n"
+                             "  7 Added functions:\n"         // indented: no heading of the report
+                             "8 Added functions: and more\n"  // not the whole line
+                             "x Added function:\n"
+                             "ELF SONAME changed\n"
+                             "ELF architecture changed\n";
+  testing::internal::CaptureStdout();
+  const SymbolNumbers numbers = readSymbolNumbers(report);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(numbers.addedFunctions, 1 + 1);
+  EXPECT_EQ(numbers.removedFunctions, 2 + 3);
+  EXPECT_EQ(numbers.addedVariables, 1 + 2);
+  EXPECT_EQ(numbers.removedVariables, 1);
+  EXPECT_EQ(numbers.changedFunctions, 2 + 1);
+  EXPECT_EQ(numbers.changedVariables, 1 + 4);
+  EXPECT_EQ(numbers.otherChanges, 2);
+  EXPECT_EQ(
+      symbolNumbersText(numbers),
+      "新增函数符号:2个;删除函数符号:5个;新增变量符号:3个;删除变量符号:1个;变动函数:3个;变动变量:5个;其他变动:2个;");
+}
+
+TEST(CheckWorkbookAbiRow, AnyListedChangeIsAChange) {
+  const struct {
+    const char* report;
+    bool change;
+    const char* text;
+  } cases[] = {
+      {kDebugInfoReport, true,
+       "新增函数符号:1个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;变动函数:2个;变动变量:0个;"},
+      {"1 Changed variable:\n", true,
+       "新增函数符号:0个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;变动函数:0个;变动变量:1个;"},
+      {"ELF SONAME changed\n", true,
+       "新增函数符号:0个;删除函数符号:0个;新增变量符号:0个;删除变量符号:0个;其他变动:1个;"},
+      {"[Changed_binary] a --- b\nthere is no changes.\n\n", false, ""},
+      {"Functions changes summary: 0 Removed, 0 Changed, 0 Added function\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    const SymbolNumbers numbers = readSymbolNumbers(c.report);
+    EXPECT_EQ(listsChange(numbers), c.change) << c.report;
+    if (c.change) {
+      EXPECT_EQ(symbolNumbersText(numbers), c.text) << c.report;
+    }
+  }
+}
+
+TEST(CheckWorkbookAbiRow, NotesNameFailedComparisonsAndIncompatibleChanges) {
+  EXPECT_EQ(abiNotesText(0, 0), "");
+  EXPECT_EQ(abiNotesText(2, 0), "abidiff失败:2个");
+  EXPECT_EQ(abiNotesText(0, 1), "不兼容变动:1个");
+  EXPECT_EQ(abiNotesText(1, 3), "abidiff失败:1个;不兼容变动:3个");
 }
 
 TEST(CheckWorkbookAbiRow, CountsLineFeedsNotLines) {

@@ -327,7 +327,7 @@ TEST_F(WorkbookTest, RefusesFilesThatAreNotReadableWorkbooks) {
 
   const std::pair<const char*, const char*> cases[] = {{"absent.xlsx", "No such file"},
                                                        {"text.xlsx", "not a zip archive"},
-                                                       {".", "Is a directory"},
+                                                       {".", "not a regular file"},
                                                        {"empty.xlsx", "not a zip archive"},
                                                        {"truncated.xlsx", "not a zip archive"},
                                                        {"nocontent.xlsx", "[Content_Types].xml is missing"},
@@ -344,9 +344,9 @@ TEST_F(WorkbookTest, RefusesFilesThatAreNotReadableWorkbooks) {
   }
 }
 
-// Makes an entry claim a huge uncompressed size in both of its headers, as a zip
-// bomb does, without the test having to compress hundreds of megabytes.
-void claimHugeSize(const std::string& file, const std::string& entry) {
+// Makes an entry claim other sizes in both of its headers, as a zip bomb does,
+// without the test having to compress hundreds of megabytes.
+void claimSizes(const std::string& file, const std::string& entry, std::uint32_t size, std::uint32_t compressed = 0) {
   std::ifstream in(file, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   in.close();
@@ -355,8 +355,11 @@ void claimHugeSize(const std::string& file, const std::string& entry) {
       if (bytes.compare(at + nameOffset, entry.size(), entry) != 0) {
         continue;
       }
-      std::uint32_t huge = 0xF0000000u;
-      std::memcpy(&bytes[at + sizeOffset], &huge, sizeof huge);  // little-endian, like the format
+      // Little-endian, like the format; the compressed size comes just before the size.
+      std::memcpy(&bytes[at + sizeOffset], &size, sizeof size);
+      if (compressed != 0) {
+        std::memcpy(&bytes[at + sizeOffset - 4], &compressed, sizeof compressed);
+      }
     }
   };
   patch(std::string("PK\x03\x04", 4), 30, 22);
@@ -364,20 +367,54 @@ void claimHugeSize(const std::string& file, const std::string& entry) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
-TEST_F(WorkbookTest, ABrokenSheetFailsOnUseAndAHugeEntryIsNotRead) {
+TEST_F(WorkbookTest, ABrokenOrOversizedSheetFailsOnUse) {
   writeZip(path("hostile.xlsx"), handMadeWorkbook({"<x:sheetData><x:row>", "<x:sheetData/>"}, "", ""));
-  claimHugeSize(path("hostile.xlsx"), "xl/worksheets/sheet2.xml");
   auto book = Workbook::open(path("hostile.xlsx"));
   ASSERT_TRUE(book) << book.error().message;
   auto broken = book->cellText("S1", "A1");
   ASSERT_FALSE(broken);
   EXPECT_NE(broken.error().message.find("malformed XML"), std::string::npos) << broken.error().message;
-  auto bomb = book->setCellText("S2", "A1", "x");
-  ASSERT_FALSE(bomb);
-  EXPECT_NE(bomb.error().message.find("too large"), std::string::npos) << bomb.error().message;
-  // Sheets that were never read go out as they came in.
+  // Sheets that could not be read go out as they came in.
   ASSERT_TRUE(book->save(path("copy.xlsx")));
   EXPECT_EQ(rawEntries(path("hostile.xlsx")), rawEntries(path("copy.xlsx")));
+
+  // Just over the per-part limit, and no more than fifty times its claimed compressed size.
+  writeZip(path("large.xlsx"), handMadeWorkbook({"<x:sheetData/>"}, "", ""));
+  claimSizes(path("large.xlsx"), "xl/worksheets/sheet1.xml", kMaxPartSize + 1, kMaxPartSize / 50);
+  auto large = Workbook::open(path("large.xlsx"));
+  ASSERT_TRUE(large) << large.error().message;
+  auto read = large->setCellText("S1", "A1", "x");
+  ASSERT_FALSE(read);
+  EXPECT_NE(read.error().message.find("too large"), std::string::npos) << read.error().message;
+}
+
+TEST_F(WorkbookTest, RefusesZipBombsAndFilesThatAreNotRegular) {
+  writeZip(path("ratio.xlsx"), handMadeWorkbook({"<x:sheetData/>", "<x:sheetData/>"}, "", ""));
+  claimSizes(path("ratio.xlsx"), "xl/worksheets/sheet2.xml", 0xF0000000u);
+  // Many parts, each too small for its ratio to count, together expand too far.
+  auto parts = handMadeWorkbook({"<x:sheetData/>"}, "", "");
+  const std::string padding(1 << 20, ' ');
+  for (std::uint64_t total = 0; total <= kMaxExpandedTotal; total += padding.size()) {
+    parts.push_back({"xl/media/pad" + std::to_string(total) + ".bin", padding});
+  }
+  writeZip(path("total.xlsx"), parts);
+  ASSERT_EQ(::mkfifo(path("fifo.xlsx").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", path("zero.xlsx").c_str()), 0);
+
+  const std::pair<const char*, const char*> cases[] = {{"ratio.xlsx", "xl/worksheets/sheet2.xml would expand"},
+                                                       {"total.xlsx", "would expand to more than"},
+                                                       {"fifo.xlsx", "not a regular file"},
+                                                       {"zero.xlsx", "not a regular file"}};
+  for (auto [file, reason] : cases) {
+    auto book = Workbook::open(path(file));
+    ASSERT_FALSE(book) << file;
+    EXPECT_TRUE(book.error().refused) << file;
+    EXPECT_NE(book.error().message.find(path(file)), std::string::npos) << book.error().message;
+    EXPECT_NE(book.error().message.find(reason), std::string::npos) << book.error().message;
+  }
+  // A damaged or foreign file is no refusal: callers may set it aside.
+  std::ofstream(path("text.xlsx")) << "just some text, not a zip archive";
+  EXPECT_FALSE(Workbook::open(path("text.xlsx")).error().refused);
 }
 
 TEST_F(WorkbookTest, SaveReplacesAtomicallyAndNamesTheFileOnFailure) {

@@ -41,34 +41,56 @@ def app_list(apps):
     return "appId\tname\tversion\n" + "".join("%s\t%s\t%s\n" % app for app in apps)
 
 
+class Symlink:
+    """A symbolic link to put in an image's tree in place of a file's content."""
+
+    def __init__(self, target):
+        self.target = target
+
+
+class Fifo:
+    """A FIFO to put in an image's tree in place of a file's content."""
+
+
 def _write(path, content):
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    if isinstance(content, Symlink):
+        os.symlink(content.target, path)
+        return
+    if isinstance(content, Fifo):
+        os.mkfifo(path)
+        return
     mode = "wb" if isinstance(content, bytes) else "w"
     with open(path, mode, **({} if mode == "wb" else {"encoding": "utf-8"})) as f:
         f.write(content)
 
 
 def build_squashfs(path, status_text, extra_files=None):
-    """Makes a squashfs root filesystem whose var/lib/dpkg/status holds status_text."""
+    """Makes a squashfs root filesystem whose var/lib/dpkg/status holds status_text
+    (or is a Symlink or a Fifo); extra_files adds {path: content} to its tree.
+    Returns path."""
     with tempfile.TemporaryDirectory(dir=os.path.dirname(os.path.abspath(path))) as tree:
         _write(os.path.join(tree, "var", "lib", "dpkg", "status"), status_text)
         for relative, content in (extra_files or {}).items():
             _write(os.path.join(tree, relative), content)
         subprocess.run(["mksquashfs", tree, path, "-noappend", "-quiet", "-no-progress", "-all-root"],
                        check=True, stdout=subprocess.DEVNULL)
+    return path
 
 
 def build_image(path, arch="amd64", packages=(), manifest_name="filesystem.manifest", manifest_text=None,
                 apps=None, app_list_name="filesystem.qzmanifest", app_text=None, status=None,
-                disk_info=None, files=None, tool="genisoimage"):
+                disk_info=None, files=None, tool="genisoimage", root_files=None):
     """Builds an image at path and returns path.
 
     arch        goes into /.disk/info as its next-to-last word; None leaves the file out
     packages    (name, version) pairs for /live/<manifest_name>; manifest_text overrides
     apps        (appId, name, version) triples for /live/<app_list_name>; app_text overrides
-    status      text of var/lib/dpkg/status for /live/filesystem.squashfs (None: no squashfs)
+    status      text of var/lib/dpkg/status for /live/filesystem.squashfs (None: no squashfs),
+                or a Symlink or a Fifo
+    root_files  more {path: content} for the squashfs tree
     disk_info   the exact text of /.disk/info (overrides arch)
-    files       more {path inside the image: content}
+    files       more {path inside the image: content}; a content may be a Symlink
     tool        "genisoimage" or "xorriso"
     """
     path = os.path.abspath(path)
@@ -87,7 +109,7 @@ def build_image(path, arch="amd64", packages=(), manifest_name="filesystem.manif
             _write(os.path.join(root, "live", app_list_name), app_text)
         if status is not None:
             os.makedirs(os.path.join(root, "live"), exist_ok=True)
-            build_squashfs(os.path.join(root, "live", "filesystem.squashfs"), status)
+            build_squashfs(os.path.join(root, "live", "filesystem.squashfs"), status, root_files)
         for relative, content in (files or {}).items():
             _write(os.path.join(root, relative.lstrip("/")), content)
         if tool == "xorriso":

@@ -1,0 +1,1 @@
+kit_e2e_test(hostile hostile_test.py TARGETS surfscan pkgledger)

@@ -1,0 +1,1 @@
+int hostile_y_new(void);
