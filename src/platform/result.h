@@ -11,7 +11,7 @@ struct Error {
   std::string message;
   // What an outside tool said about its failure (its first error line), or
   // empty; kept apart so that messages of a fixed form stay as they are.
-  std::string detail;
+  std::string detail{};
   // Set when the input was refused as unsafe to read (not a regular file, beyond a
   // size or expansion limit) rather than found damaged, so callers can tell the two apart.
   bool refused = false;
