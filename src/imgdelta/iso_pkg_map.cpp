@@ -65,8 +65,15 @@ void addAppEntries(const std::string& text, PkgMap& map) {
   }
 }
 
-void addPackageListEntries(const std::string& text, const std::string& arch, const std::string& tool, PkgMap& map) {
+void addPackageListEntries(const std::string& text, const std::string& arch, const std::string& tool, PkgMap& map,
+                           const platform::ProgressLines& progress) {
   auto words = splitWords(text);
+  // One tool run for the whole list instead of one per package.
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+    names.push_back(words[i].substr(0, words[i].find(':')));
+  }
+  showRecords(tool, names, arch, progress);
   // A last name without a version after it is not a package entry.
   for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
     const auto& nameWord = words[i];
@@ -97,7 +104,7 @@ platform::Result<PkgMap> isoPkgMap(const IsoImage& image, const Settings& settin
     if (!text) {
       return tl::unexpected(text.error());
     }
-    addPackageListEntries(*text, image.arch, settings.aptTool, map);
+    addPackageListEntries(*text, image.arch, settings.aptTool, map, platform::ProgressLines(settings.progress));
   }
   return map;
 }

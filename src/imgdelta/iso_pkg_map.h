@@ -5,6 +5,7 @@
 #include "imgdelta/iso_file.h"
 #include "imgdelta/pkg_info.h"
 #include "imgdelta/settings.h"
+#include "platform/progress.h"
 
 // Adds the applications of an application list's first "appId" table to the map,
 // keyed by ID followed by ":QZPkg", with the version from the third or second word.
@@ -12,8 +13,10 @@ void addAppEntries(const std::string& text, PkgMap& map);
 
 // Adds the entries of a package list (name and version word pairs; a ":arch"
 // qualifier is dropped from the name) to the map, with source and size looked
-// up through the package tool for the given architecture (none when tool is empty).
-void addPackageListEntries(const std::string& text, const std::string& arch, const std::string& tool, PkgMap& map);
+// up through the package tool for the given architecture (none when tool is empty),
+// all names in one tool run; progress gets a line per run.
+void addPackageListEntries(const std::string& text, const std::string& arch, const std::string& tool, PkgMap& map,
+                           const platform::ProgressLines& progress = platform::ProgressLines());
 
 // Returns the image at path as isoPkgMap needs it: the architecture only qualifies
 // package tool lookups, so it is read only when the settings make them; an error

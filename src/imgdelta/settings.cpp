@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/progress.h"
+
 namespace {
 
 const char* const kPasswordVariable = "IMGDELTA_PASSWORD";
@@ -31,8 +33,10 @@ Settings makeSettings(const char* asRoot, const char* aptTool, const char* passw
 }
 
 Settings loadSettings() {
-  return makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"), std::getenv(kPasswordVariable),
-                      std::getenv("IMGDELTA_XLSX_NAME"));
+  Settings settings = makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"),
+                                   std::getenv(kPasswordVariable), std::getenv("IMGDELTA_XLSX_NAME"));
+  settings.progress = platform::ProgressLines::fromEnvironment().enabled();
+  return settings;
 }
 
 platform::ProcessRequest childRequest(std::vector<std::string> argv) {

@@ -13,6 +13,7 @@ struct Settings {
   bool withDetail = false;   // source names and sizes exist (asRoot or aptTool)
   std::string sudoPassword;  // IMGDELTA_PASSWORD; only ever written to sudo's standard input
   std::string xlsxName;      // the workbook file that IMGDELTA_XLSX_NAME names (see xlsxNameFor)
+  bool progress = false;     // progress lines on standard error (KIT_PROGRESS, or a terminal)
 };
 
 // Returns the workbook file name for a value of IMGDELTA_XLSX_NAME: the default
@@ -23,7 +24,8 @@ std::string xlsxNameFor(const std::string& value);
 // Builds the settings from the values of the variables (nullptr when unset).
 Settings makeSettings(const char* asRoot, const char* aptTool, const char* password, const char* xlsxName = nullptr);
 
-// Reads the settings from the process environment.
+// Reads the settings from the process environment (progress from KIT_PROGRESS
+// and whether standard error is a terminal).
 Settings loadSettings();
 
 // Returns a request to run argv as a child of imgdelta: its environment lacks

@@ -1,10 +1,14 @@
 #include "imgdelta/source_lookup.h"
 
-#include <map>
-#include <vector>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
 
 #include "imgdelta/dpkg_status.h"
 #include "imgdelta/settings.h"
+#include "imgdelta/show_records.h"
 #include "platform/debian_syntax.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
@@ -12,20 +16,21 @@
 namespace {
 
 // The old and new image of a diff share most packages; their lookups are the same.
-std::map<std::vector<std::string>, std::string> g_showOutputs;
+std::map<std::vector<std::string>, std::string> g_showRecords;
 
-// Runs the tool's show operation and returns its standard output; standard
-// error and the status are ignored.
-const std::string& showPackage(const std::string& tool, const std::string& name, const std::string& arch) {
-  std::vector<std::string> argv = {tool, "show", name + ":" + arch, name};
-  auto found = g_showOutputs.find(argv);
-  if (found != g_showOutputs.end()) {
-    return found->second;
-  }
-  auto request = childRequest(argv);
-  request.output = platform::OutputMode::StdoutOnly;
-  auto output = platform::runProcess(request).output;
-  return g_showOutputs.emplace(std::move(argv), std::move(output)).first->second;
+const std::string kNoRecord;
+
+// Room for the names of one run: a quarter of what the system allows for
+// arguments and environment together, within bounds that any system offers
+// and any tool reads quickly.
+std::size_t argumentBudget() {
+  constexpr long kLeast = 64 * 1024;
+  constexpr long kMost = 1024 * 1024;
+  return static_cast<std::size_t>(std::clamp(::sysconf(_SC_ARG_MAX) / 4, kLeast, kMost));
+}
+
+std::vector<std::string> showArgv(const std::string& tool, const std::string& name, const std::string& arch) {
+  return {tool, "show", name + ":" + arch, name};
 }
 
 // An empty architecture (an image without /.disk/info) still gives "name:", as
@@ -35,6 +40,63 @@ bool isLookupSafe(const std::string& name, const std::string& arch) {
     return false;
   }
   return arch.empty() || platform::isDebianPackageName(name + ":" + arch, true);
+}
+
+// Runs the tool's show operation and returns its standard output; standard
+// error is ignored, and so is the status of a single package's run.
+platform::ProcessResult runShow(std::vector<std::string> argv) {
+  auto request = childRequest(std::move(argv));
+  request.output = platform::OutputMode::StdoutOnly;
+  return platform::runProcess(request);
+}
+
+// One run for all names; each name's first record, or nothing when the run
+// cannot stand for one run per name.
+std::optional<std::vector<std::string>> showTogether(const std::string& tool, const std::vector<std::string>& names,
+                                                     const std::string& arch) {
+  std::vector<std::string> argv = {tool, "show"};
+  for (const std::string& name : names) {
+    argv.push_back(name + ":" + arch);
+    argv.push_back(name);
+  }
+  const auto result = runShow(std::move(argv));
+  if (!result.succeeded()) {
+    return std::nullopt;
+  }
+  auto records = splitShowOutput(result.output, names);
+  if (!records) {
+    return std::nullopt;
+  }
+  // A name without a record is a package the tool does not know, or one that
+  // it skipped among several, or one that apt answers another way when alone
+  // (a name that names no package is read as a pattern, whose matches may be
+  // listed under the names that follow). Only its own run tells them apart.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if ((*records)[i].empty() && !showRecord(tool, names[i], arch).empty()) {
+      return std::nullopt;
+    }
+  }
+  return records;
+}
+
+// Asks about the names from first on (of total); progress counts them.
+void showChunk(const std::string& tool, const std::vector<std::string>& names, const std::string& arch,
+               std::size_t first, std::size_t total, const platform::ProgressLines& progress) {
+  const std::string forArch = arch.empty() ? "" : " for " + arch;
+  std::optional<std::vector<std::string>> records;
+  if (names.size() > 1) {
+    progress.step(first + names.size(), total,
+                  "show " + std::to_string(names.size()) + " packages with " + tool + forArch);
+    records = showTogether(tool, names, arch);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (records) {
+      g_showRecords.emplace(showArgv(tool, names[i], arch), (*records)[i]);
+    } else {
+      progress.step(first + i + 1, total, "show " + names[i] + forArch);
+      showRecord(tool, names[i], arch);
+    }
+  }
 }
 
 }  // namespace
@@ -60,6 +122,49 @@ SourceAndSize parseShowRecord(const std::string& name, const std::string& output
   return result;
 }
 
+const std::string& showRecord(const std::string& tool, const std::string& name, const std::string& arch) {
+  if (tool.empty() || !isLookupSafe(name, arch)) {
+    return kNoRecord;
+  }
+  auto argv = showArgv(tool, name, arch);
+  auto found = g_showRecords.find(argv);
+  if (found != g_showRecords.end()) {
+    return found->second;
+  }
+  auto record = firstShowRecord(runShow(argv).output);
+  return g_showRecords.emplace(std::move(argv), std::move(record)).first->second;
+}
+
+void showRecords(const std::string& tool, const std::vector<std::string>& names, const std::string& arch,
+                 const platform::ProgressLines& progress) {
+  if (tool.empty()) {
+    return;
+  }
+  // Only names not yet known, each once, and never one the tool must not see.
+  std::vector<std::string> asked;
+  std::set<std::string> seen;
+  for (const std::string& name : names) {
+    if (isLookupSafe(name, arch) && !g_showRecords.contains(showArgv(tool, name, arch)) && seen.insert(name).second) {
+      asked.push_back(name);
+    }
+  }
+  const std::size_t budget = argumentBudget();
+  std::size_t done = 0;
+  while (done < asked.size()) {
+    // Each name costs its two arguments, their ends and their pointers.
+    std::size_t end = done;
+    std::size_t bytes = 0;
+    while (end < asked.size() && (end == done || bytes + 2 * asked[end].size() + arch.size() + 3 + 16 <= budget)) {
+      bytes += 2 * asked[end].size() + arch.size() + 3 + 16;
+      ++end;
+    }
+    const std::vector<std::string> chunk(asked.begin() + static_cast<std::ptrdiff_t>(done),
+                                         asked.begin() + static_cast<std::ptrdiff_t>(end));
+    showChunk(tool, chunk, arch, done, asked.size(), progress);
+    done = end;
+  }
+}
+
 SourceAndSize lookupSource(const std::string& tool, const std::string& name, const std::string& arch) {
   if (tool.empty()) {
     return {};
@@ -67,5 +172,5 @@ SourceAndSize lookupSource(const std::string& tool, const std::string& name, con
   if (!isLookupSafe(name, arch)) {
     return {name, ""};
   }
-  return parseShowRecord(name, showPackage(tool, name, arch));
+  return parseShowRecord(name, showRecord(tool, name, arch));
 }

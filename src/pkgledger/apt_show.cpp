@@ -1,5 +1,10 @@
 #include "pkgledger/apt_show.h"
 
+#include <future>
+#include <map>
+#include <mutex>
+#include <utility>
+
 #include "pkgledger/field_lines.h"
 #include "platform/debian_syntax.h"
 #include "platform/go_quote.h"
@@ -36,11 +41,37 @@ platform::Result<std::string> runShow(const std::string& name, bool source) {
   return result.output;
 }
 
+// A list's packages share binaries and dependencies, so the same question comes
+// again and again within a run; each is put to apt-cache once. Parallel jobs
+// asking the same question at once wait for the first to finish.
+std::mutex g_answersMutex;
+std::map<std::pair<std::string, bool>, std::shared_future<platform::Result<std::string>>> g_answers;
+
+platform::Result<std::string> rememberedShow(const std::string& name, bool source) {
+  std::promise<platform::Result<std::string>> promise;
+  std::shared_future<platform::Result<std::string>> answer;
+  {
+    const std::lock_guard lock(g_answersMutex);
+    auto [entry, isNew] = g_answers.try_emplace({name, source});
+    if (!isNew) {
+      answer = entry->second;
+    } else {
+      entry->second = promise.get_future().share();
+    }
+  }
+  if (answer.valid()) {
+    return answer.get();
+  }
+  auto result = runShow(name, source);
+  promise.set_value(result);
+  return result;
+}
+
 }  // namespace
 
 platform::Result<std::string> aptShowOutput(std::string_view name, bool source) {
   const std::string word(firstWord(name));
-  auto output = runShow(word, source);
+  auto output = rememberedShow(word, source);
   if (!output) {
     platform::logLine("[ERROR] in aptShow [pkgname=" + word + "] " + output.error().message + "\n");
   }

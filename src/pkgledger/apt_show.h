@@ -11,7 +11,9 @@
 // qualifier allowed) never reaches the tool and fails like an unknown one, and
 // a "showsrc" answer without a Package field is a failed lookup of the name;
 // every failure is logged with the name. The error's detail is the tool's
-// first error line.
+// first error line. Answers are remembered for the whole run: each name is put
+// to the tool once per operation (failures logged at every call, as before).
+// Safe to call from several threads.
 platform::Result<std::string> aptShow(std::string_view name, bool source);
 
 // Returns everything that apt-cache prints for the first word of name, every

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "pkgledger/record_jobs.h"
 #include "pkgledger/report.h"
-#include "pkgledger/source_record.h"
 #include "platform/contained_file.h"
 #include "platform/logger.h"
 #include "platform/run_lock.h"
@@ -24,17 +24,23 @@ void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(par
 void declareOptions(platform::OptionParser& parser) {
   parser.addSwitch("h", "this help.");
   parser.addString("filename", "this SourceList or PackageList.");
+  parser.addString("jobs", "this many packages gathered at once (1 to 32); the report is the same for any number.",
+                   "1");
   parser.addString("output", "this output type: yaml, json, xlsx, spdx or cyclonedx.", "yaml");
 }
 
 std::string usageText(const platform::OptionParser& parser) {
-  return "Usage:\n\tpkgledger [-h] [-filename filename] [-output yaml/json/xlsx/spdx/cyclonedx]\n\nOptions:\n" +
+  return "Usage:\n\tpkgledger [-h] [-filename filename] [-jobs N] [-output yaml/json/xlsx/spdx/cyclonedx]\n\n"
+         "Options:\n" +
          parser.listing() +
          "\nEnvironment:\n"
          "  PKGLEDGER_PURL_VENDOR\n"
          "    \tthe vendor in the package URLs of spdx and cyclonedx (default: ID of /etc/os-release).\n"
          "  SOURCE_DATE_EPOCH\n"
-         "    \tthe creation time of spdx and cyclonedx, in seconds since 1970 (default: now).\n";
+         "    \tthe creation time of spdx and cyclonedx, in seconds since 1970 (default: now).\n"
+         "  KIT_PROGRESS\n"
+         "    \t1: a progress line per package on standard error; 0: none (default: when standard error is a "
+         "terminal).\n";
 }
 
 std::vector<std::string> splitListLines(std::string_view content) {
@@ -71,6 +77,12 @@ int runPkgledger(const std::vector<std::string>& args) {
     printUsage(parser);
     return 0;
   }
+  const auto jobs = parseJobs(parser.getString("jobs"));
+  if (!jobs) {
+    std::fprintf(stderr, "%s\n", jobs.error().message.c_str());
+    printUsage(parser);
+    return 2;
+  }
 
   // Two runs in one directory would share licence working directories and the
   // report. A directory that cannot take the lock file cannot take the report
@@ -90,10 +102,6 @@ int runPkgledger(const std::vector<std::string>& args) {
     platform::logLine(plan.error().message);
     return 1;
   }
-  std::vector<sourceInfo> records;
-  records.reserve(lines->size());
-  for (const std::string& line : *lines) {
-    records.push_back(getSourceInfo(line));
-  }
-  return reportData(records, *plan) ? 0 : 1;
+  const auto progress = platform::ProgressLines::fromEnvironment();
+  return reportData(gatherRecords(*lines, *jobs, progress), *plan) ? 0 : 1;
 }

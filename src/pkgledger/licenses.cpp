@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "pkgledger/license_lines.h"
 #include "platform/contained_file.h"
@@ -33,6 +37,34 @@ struct DirectoryIdentity {
   ino_t inode = 0;
 };
 
+// Parallel jobs whose lines name the same source version would share one
+// working directory; the second waits until the first is done with it.
+std::mutex g_claimsMutex;
+std::condition_variable g_claimReleased;
+std::set<std::string> g_claimedDirectories;
+
+// Holds a working directory for one lookup of this process while alive.
+class DirectoryClaim {
+public:
+  explicit DirectoryClaim(std::string dir) : m_dir(std::move(dir)) {
+    std::unique_lock lock(g_claimsMutex);
+    g_claimReleased.wait(lock, [this] { return !g_claimedDirectories.contains(m_dir); });
+    g_claimedDirectories.insert(m_dir);
+  }
+  ~DirectoryClaim() {
+    {
+      const std::lock_guard lock(g_claimsMutex);
+      g_claimedDirectories.erase(m_dir);
+    }
+    g_claimReleased.notify_all();
+  }
+  DirectoryClaim(const DirectoryClaim&) = delete;
+  DirectoryClaim& operator=(const DirectoryClaim&) = delete;
+
+private:
+  std::string m_dir;
+};
+
 bool sameDirectory(const std::string& path, const DirectoryIdentity& identity) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_dev == identity.device &&
@@ -48,6 +80,7 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
     return platform::fail("not a valid version: " + platform::goQuote(version));
   }
   const std::string dir = licenseWorkingDirectory(name, version);
+  const DirectoryClaim claim(dir);
   platform::removeTree(dir);  // a stale directory left by a failed fetch
   if (::mkdir(dir.c_str(), 0750) != 0) {
     return platform::fail("mkdir " + dir + ": " + std::strerror(errno));

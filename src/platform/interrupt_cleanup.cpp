@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "platform/file_util.h"
 
@@ -19,15 +21,22 @@ namespace {
 
 // Everything the handler reads is fixed-size and written with the signals
 // blocked, so the handler never sees a half-made entry.
-constexpr int kSlots = 16;
+// Enough for every parallel job's working directory beside the run's own files.
+constexpr int kSlots = 64;
 constexpr std::size_t kPathSize = 4096;
 char g_paths[kSlots][kPathSize];
+// Guards the choice of a free slot between threads; the handler takes no lock.
+std::mutex g_slotsMutex;
 volatile sig_atomic_t g_used[kSlots];
-volatile pid_t g_child = 0;
+// The running children, one slot each; several threads may run one at a time
+// each. Lock-free atomics, so the handler may read them.
+constexpr int kChildSlots = 64;
+std::atomic<pid_t> g_children[kChildSlots];
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 // While a CaughtInterruption lives, the handler records its signal here instead of ending the process.
 volatile sig_atomic_t g_catching = 0;
 volatile sig_atomic_t g_caught = 0;
-bool g_installed = false;
+std::once_flag g_installed;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 sigset_t interruptionSignals() {
@@ -74,36 +83,46 @@ void removeTreeAt(int directory, const char* name, int depth) {
   ::unlinkat(directory, name, AT_REMOVEDIR);
 }
 
-// Ends the running child's process group and waits until no process of it is
-// left, so that nothing it started writes on once the clean-up has run: SIGTERM
-// first, SIGKILL for whatever still runs after a grace period, and a bound on
-// the whole wait. Orphaned members come to us (we are their subreaper), so
-// reaping them here also clears zombies that no init would reap.
-void endChildGroup() {
-  const pid_t group = g_child;
-  if (group <= 0) {
-    return;
+// Ends the running children's process groups and waits until no process of
+// them is left, so that nothing they started writes on once the clean-up has
+// run: SIGTERM first, SIGKILL for whatever still runs after a grace period, and
+// a bound on the whole wait. Orphaned members come to us (we are their
+// subreaper), so reaping them here also clears zombies that no init would reap.
+void endChildGroups() {
+  pid_t groups[kChildSlots];
+  int count = 0;
+  for (auto& slot : g_children) {
+    const pid_t group = slot.load();
+    if (group > 0) {
+      groups[count++] = group;
+      ::kill(-group, SIGTERM);
+    }
   }
-  ::kill(-group, SIGTERM);
   constexpr int kTicks = 1000;  // of 10 ms
   constexpr int kKillTick = 500;
   const timespec tick{0, 10'000'000};
-  for (int count = 0; count < kTicks; ++count) {
-    while (::waitpid(-group, nullptr, WNOHANG) > 0) {
+  for (int tickCount = 0; tickCount < kTicks && count > 0; ++tickCount) {
+    for (int i = 0; i < count;) {
+      while (::waitpid(-groups[i], nullptr, WNOHANG) > 0) {
+      }
+      if (::kill(-groups[i], 0) != 0 && errno == ESRCH) {
+        groups[i] = groups[--count];
+        continue;
+      }
+      if (tickCount == kKillTick) {
+        ::kill(-groups[i], SIGKILL);
+      }
+      ++i;
     }
-    if (::kill(-group, 0) != 0 && errno == ESRCH) {
-      return;
+    if (count > 0) {
+      ::nanosleep(&tick, nullptr);
     }
-    if (count == kKillTick) {
-      ::kill(-group, SIGKILL);
-    }
-    ::nanosleep(&tick, nullptr);
   }
 }
 
 extern "C" void onInterruption(int signal) {
   const int savedErrno = errno;
-  endChildGroup();
+  endChildGroups();
   if (g_catching) {
     g_caught = signal;
     errno = savedErrno;
@@ -124,10 +143,8 @@ extern "C" void onInterruption(int signal) {
 }  // namespace
 
 void installInterruptionHandlers() {
-  if (g_installed) {
-    return;
-  }
-  g_installed = true;
+  // Threads that start children at once install the handlers once between them.
+  std::call_once(g_installed, [] {
   // Children of the children we start come to us when their parent dies, so
   // that an interruption can wait for them too.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -141,6 +158,7 @@ void installInterruptionHandlers() {
     action.sa_mask = interruptionSignals();
     ::sigaction(signal, &action, nullptr);
   }
+  });
 }
 
 InterruptRemoval::InterruptRemoval(const std::string& path) {
@@ -152,6 +170,7 @@ InterruptRemoval::InterruptRemoval(const std::string& path) {
   sigset_t previous;
   ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
   installInterruptionHandlers();
+  const std::lock_guard lock(g_slotsMutex);
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!g_used[slot]) {
       std::memcpy(g_paths[slot], absolute.c_str(), absolute.size() + 1);
@@ -201,6 +220,22 @@ CaughtInterruption::~CaughtInterruption() {
 
 bool CaughtInterruption::caught() const { return g_caught != 0; }
 
-void setInterruptibleChild(pid_t child) { g_child = child; }
+void addInterruptibleChild(pid_t child) {
+  for (auto& slot : g_children) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, child)) {
+      return;
+    }
+  }
+}
+
+void removeInterruptibleChild(pid_t child) {
+  for (auto& slot : g_children) {
+    pid_t expected = child;
+    if (slot.compare_exchange_strong(expected, 0)) {
+      return;
+    }
+  }
+}
 
 }  // namespace platform

@@ -10,7 +10,7 @@ namespace platform {
 // Registers a temporary file or directory tree for removal should SIGINT,
 // SIGTERM or SIGHUP end the process while the guard lives; the owner still
 // removes it as usual otherwise. The first guard installs the handlers, which
-// first end the running child's process group and wait for it.
+// first end the running children's process groups and wait for them.
 class InterruptRemoval {
 public:
   // Registers path (made absolute now, so a later change of directory cannot
@@ -44,7 +44,7 @@ private:
 };
 
 // Installs, once per process, the handlers of SIGINT, SIGTERM and SIGHUP (those
-// not ignored): they end the running child's process group and wait for it,
+// not ignored): they end the running children's process groups and wait for them,
 // remove the registered paths, then let the signal end the process. Also makes
 // this process the subreaper of its children's children.
 void installInterruptionHandlers();
@@ -66,9 +66,12 @@ public:
   bool caught() const;
 };
 
-// Records the child process, leader of its own process group, that an
-// interruption ends first (0: none); the process runner calls it around each
-// child's life.
-void setInterruptibleChild(pid_t child);
+// Records a running child process, leader of its own process group, that an
+// interruption ends first; the process runner calls it when the child starts.
+// Up to 64 children (one per thread that runs one) are recorded at once.
+void addInterruptibleChild(pid_t child);
+
+// Forgets a child recorded by addInterruptibleChild, once it has been waited for.
+void removeInterruptibleChild(pid_t child);
 
 }  // namespace platform

@@ -3,10 +3,16 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <utility>
 
 #include "platform/file_util.h"
 
 namespace platform {
+namespace {
+
+thread_local LogCapture* t_capture = nullptr;
+
+}  // namespace
 
 std::string formatLogLine(std::string_view message) {
   std::time_t now = std::time(nullptr);
@@ -23,8 +29,18 @@ std::string formatLogLine(std::string_view message) {
 }
 
 void logLine(std::string_view message) {
+  if (t_capture != nullptr) {
+    t_capture->m_lines += formatLogLine(message);
+    return;
+  }
   // One write per line, so lines of concurrent writers never interleave mid-line.
   writeToDescriptor(STDERR_FILENO, formatLogLine(message));
 }
+
+LogCapture::LogCapture() { t_capture = this; }
+
+LogCapture::~LogCapture() { t_capture = nullptr; }
+
+std::string LogCapture::take() { return std::exchange(m_lines, std::string()); }
 
 }  // namespace platform

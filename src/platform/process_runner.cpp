@@ -288,7 +288,7 @@ ProcessResult runProcess(const ProcessRequest& request) {
     inputRead.reset();
     outputWrite.reset();
     if (error == 0) {
-      setInterruptibleChild(pid);
+      addInterruptibleChild(pid);
     }
   }
   if (error != 0) {
@@ -304,12 +304,12 @@ ProcessResult runProcess(const ProcessRequest& request) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
-      setInterruptibleChild(0);
+      removeInterruptibleChild(pid);
       result.exitStatus = -1;
       return result;
     }
   }
-  setInterruptibleChild(0);
+  removeInterruptibleChild(pid);
   if (WIFEXITED(status)) {
     result.exitStatus = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

@@ -141,7 +141,77 @@ class PackageTool(ImgdeltaTestCase):
             "Upgrade shared 1 -> 2 shared-src 0"])
         with open(log) as f:
             calls = [line.rstrip("\n").split("\t") for line in f]
-        self.assertEqual(sorted(calls), sorted(["show", n + ":arm64", n] for n in ("shared", "mine", "new", "unknown")))
+        # One run per image for the names not yet known; a name without a
+        # record is asked alone, which tells an unknown one from a skipped one.
+        self.assertEqual(calls, [["show", "shared:arm64", "shared", "mine:arm64", "mine"],
+                                 ["show", "new:arm64", "new", "unknown:arm64", "unknown"],
+                                 ["show", "unknown:arm64", "unknown"]])
+
+    def test_a_tool_that_takes_one_name_gets_one_run_per_package(self):
+        self.image("a.iso", arch="arm64", manifest_text="one 1\ntwo 2\nthree 3\n")
+        log = os.path.join(self.scratch, "tool.log")
+        batched = self.imgdelta("a.iso", IMGDELTA_APT_TOOL=SHOW_TOOL)
+        proc = self.imgdelta("a.iso", IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_LOG=log, SHOW_TOOL_ONE_NAME="1")
+        self.assertEqual(proc.stdout, batched.stdout)
+        self.assertEqual(self.lines(proc), ["one\t1\tone-src\t30", "three\t3\tthree-src\t50",
+                                            "two\t2\ttwo-src\t30"])
+        with open(log) as f:
+            calls = [line.rstrip("\n").split("\t") for line in f]
+        self.assertEqual(calls, [["show", "one:arm64", "one", "two:arm64", "two", "three:arm64", "three"]] +
+                         [["show", n + ":arm64", n] for n in ("one", "two", "three")])
+
+    def test_batched_show_answers_as_one_run_per_package(self):
+        # The real apt and apt-cache on the local repository: several versions
+        # of a package, a qualified name in the list, an unknown name, and a
+        # foreign architecture, where "name:arch" finds nothing and "name"
+        # answers. "libfo.1" names no package, so apt-cache reads it as a
+        # pattern and answers with libfoo1's records, listed before libfoo1's own.
+        apt = self.apt_env()
+        native = images.subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
+                                       text=True).stdout.strip()
+        plain = ["libfoo1", "libbar2", "libfoo-dev", "nosuch", "baz", "bar-utils"]
+        log = os.path.join(self.scratch, "tool.log")
+        counting = os.path.join(self.scratch, "counting-tool")
+        with open(counting, "w") as f:
+            f.write('#!/bin/sh\necho "$#" >> "%s"\nexec "$REAL_TOOL" "$@"\n' % log)
+        os.chmod(counting, 0o755)
+        for arch in (native, "arm64" if native != "arm64" else "amd64"):
+            for names in (plain, ["libfo.1"] + plain):
+                packages = [(n + (":" + arch if n == "libbar2" else ""), "1.0") for n in names]
+                self.image("a.iso", arch=arch, packages=packages)
+                for tool in ("apt-cache", "apt"):
+                    with self.subTest(arch=arch, tool=tool, names=names):
+                        open(log, "w").close()
+                        env = dict(apt.env, IMGDELTA_APT_TOOL=counting, REAL_TOOL=tool)
+                        rows = self.imgdelta("a.iso", env=env).stdout.splitlines()
+                        expected = []
+                        for name in sorted(names):
+                            shown = self.run([tool, "show", name + ":" + arch, name], env=apt.env).stdout
+                            source, size = name, ""
+                            for line in shown.split("\n\n")[0].splitlines():
+                                if line.startswith("Source: "):
+                                    source = line.split(" ")[1]
+                                elif line.startswith("Installed-Size: "):
+                                    size = line.split(" ")[1]
+                            expected.append("\t".join([name, "1.0", source, size]))
+                        self.assertEqual(rows, expected)
+                        self.assertIn("libfoo1\t1.0\tlibfoo\t", "\n".join(rows))
+                        with open(log) as f:
+                            counts = [int(line) for line in f]
+                        # Arguments after the tool's name: "show" and two per name.
+                        self.assertEqual(counts[0], 1 + 2 * len(names))
+                        if names == plain:
+                            # One run for all, then one for the unknown name.
+                            self.assertEqual(counts, [1 + 2 * len(names), 3])
+
+    def test_progress_lines_only_when_asked_and_only_on_stderr(self):
+        self.image("a.iso", arch="arm64", manifest_text="one 1\ntwo 2\n")
+        quiet = self.imgdelta("a.iso", IMGDELTA_APT_TOOL=SHOW_TOOL)
+        self.assertEqual(quiet.stderr, "")
+        for setting, stderr in (("1", "[2/2] show 2 packages with %s for arm64\n" % SHOW_TOOL), ("0", "")):
+            proc = self.imgdelta("a.iso", IMGDELTA_APT_TOOL=SHOW_TOOL, KIT_PROGRESS=setting)
+            self.assertEqual(proc.stdout, quiet.stdout)
+            self.assertEqual(proc.stderr, stderr)
 
 
 class AsRoot(ImgdeltaTestCase):

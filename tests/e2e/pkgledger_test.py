@@ -7,6 +7,7 @@ import re
 import shutil
 import stat
 import subprocess
+import zipfile
 
 import openpyxl
 import yaml
@@ -16,15 +17,21 @@ from world.apt import AptEnvironment
 
 PKGLEDGER = os.environ.get("KIT_PKGLEDGER", "")
 
-USAGE = ("Usage:\n\tpkgledger [-h] [-filename filename] [-output yaml/json/xlsx/spdx/cyclonedx]\n\nOptions:\n"
+USAGE = ("Usage:\n\tpkgledger [-h] [-filename filename] [-jobs N] [-output yaml/json/xlsx/spdx/cyclonedx]\n\n"
+         "Options:\n"
          "  -filename string\n    \tthis SourceList or PackageList.\n"
          "  -h\tthis help.\n"
+         "  -jobs string\n    \tthis many packages gathered at once (1 to 32); the report is the same for any "
+         "number. (default \"1\")\n"
          "  -output string\n    \tthis output type: yaml, json, xlsx, spdx or cyclonedx. (default \"yaml\")\n"
          "\nEnvironment:\n"
          "  PKGLEDGER_PURL_VENDOR\n"
          "    \tthe vendor in the package URLs of spdx and cyclonedx (default: ID of /etc/os-release).\n"
          "  SOURCE_DATE_EPOCH\n"
-         "    \tthe creation time of spdx and cyclonedx, in seconds since 1970 (default: now).\n")
+         "    \tthe creation time of spdx and cyclonedx, in seconds since 1970 (default: now).\n"
+         "  KIT_PROGRESS\n"
+         "    \t1: a progress line per package on standard error; 0: none (default: when standard error is a "
+         "terminal).\n")
 
 YAML_KEYS = ["Name", "Version", "Binary", "Homepage", "Maintainer", "Build-depends",
              "Build-Depends-Indep", "Depends", "DependsSource", "Licenses"]
@@ -93,6 +100,9 @@ class CommandLineTest(PkgledgerTestCase):
             (["-nosuch"], 2, "-nosuch"),
             (["-filename"], 2, "-filename"),
             (["-h=maybe"], 2, "-h"),
+            (["-filename", "list", "-jobs", "0"], 2, "-jobs"),
+            (["-filename", "list", "-jobs", "33"], 2, "-jobs"),
+            (["-filename", "list", "-jobs", "2x"], 2, "-jobs"),
         ]
         for args, status, complaint in cases:
             with self.subTest(args=args):
@@ -293,6 +303,84 @@ class InventoryTest(PkgledgerTestCase):
         # A licence holding blanks stays whole inside the bracketed cell text.
         self.assertIn("GPL-2+ with OpenSSL exception", rows[0][9])
         self.assertTrue(rows[0][9].startswith("[") and rows[0][9].endswith("]"))
+
+
+class JobsTest(PkgledgerTestCase):
+    """Several packages at once: the same reports and log lines as one after
+    another, each question put to apt-cache once, progress only when asked."""
+
+    # Repeats, a source and its binary, an unknown name, a blank line.
+    LIST = "libfoo\nbaz\nlibfoo1\nbar\nnosuch-package\n\nbaz\nlibfoo\n"
+
+    def setUp(self):
+        super().setUp()
+        self.env = dict(self.apt_env().env, SOURCE_DATE_EPOCH="1700000000", PKGLEDGER_PURL_VENDOR="debian")
+        self.env.pop("KIT_PROGRESS", None)
+        # apt-cache through a wrapper that logs every question.
+        self.log = os.path.join(self.scratch, "apt-cache.log")
+        bindir = os.path.join(self.scratch, "bin")
+        os.mkdir(bindir)
+        real = shutil.which("apt-cache")
+        with open(os.path.join(bindir, "apt-cache"), "w") as f:
+            f.write('#!/bin/sh\necho "$*" >> "%s"\nexec %s "$@"\n' % (self.log, real))
+        os.chmod(os.path.join(bindir, "apt-cache"), 0o755)
+        self.env["PATH"] = bindir + os.pathsep + self.env["PATH"]
+        self.writeList(self.LIST)
+
+    def gather(self, output, jobs, **variables):
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        proc = self.pkgledger("-filename", "list", "-output", output, "-jobs", str(jobs),
+                              env=dict(self.env, **variables))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        path = os.path.join(self.scratch, reportFileNameFor(output))
+        if output == "xlsx":
+            # The archive stamps its entries with the time of writing; their contents must match.
+            with zipfile.ZipFile(path) as archive:
+                report = [(name, archive.read(name)) for name in archive.namelist()]
+        else:
+            with open(path, "rb") as f:
+                report = f.read()
+        with open(self.log) as f:
+            questions = f.read().splitlines()
+        return proc, report, questions
+
+    def test_jobs_give_the_same_reports_and_lines_and_ask_once(self):
+        for output in ("yaml", "json", "xlsx", "spdx", "cyclonedx"):
+            with self.subTest(output=output):
+                one, report, questions = self.gather(output, 1)
+                two, parallel, parallel_questions = self.gather(output, 2)
+                self.assertEqual(parallel, report)
+                self.assertEqual((two.stdout, re.sub(LOG_PREFIX, "", two.stderr)),
+                                 (one.stdout, re.sub(LOG_PREFIX, "", one.stderr)))
+                self.assertNotEqual(one.stderr, "")
+                # Each question once, in either run.
+                self.assertEqual(len(questions), len(set(questions)), questions)
+                self.assertEqual(sorted(parallel_questions), sorted(questions))
+                self.assertIn("showsrc libfoo", questions)
+                self.assertIn("show libfoo1", questions)
+        self.assertEqual([n for n in os.listdir(self.scratch) if n.startswith("getLicenses")], [])
+
+    def test_progress_lines_only_when_asked_and_only_on_stderr(self):
+        quiet, report, _ = self.gather("json", 2)
+        self.assertNotRegex(quiet.stderr, r"\[\d+/8\]")
+        names = ["libfoo", "baz", "libfoo1", "bar", "nosuch-package", "", "baz", "libfoo"]
+        for jobs in (1, 3):
+            proc, loud, _ = self.gather("json", jobs, KIT_PROGRESS="1")
+            self.assertEqual(loud, report)
+            self.assertEqual(proc.stdout, "")
+            progress = [line for line in proc.stderr.splitlines() if re.match(r"\[\d+/8\] ", line)]
+            self.assertEqual(sorted(progress), sorted("[%d/8] %s" % (n + 1, name) for n, name in enumerate(names)))
+            self.assertEqual(re.sub(LOG_PREFIX, "", "\n".join(l for l in proc.stderr.splitlines()
+                                                              if l not in progress)),
+                             re.sub(LOG_PREFIX, "", quiet.stderr.rstrip("\n")))
+        proc, _, _ = self.gather("json", 1, KIT_PROGRESS="0")
+        self.assertNotRegex(proc.stderr, r"\[\d+/8\]")
+
+
+def reportFileNameFor(output):
+    return {"xlsx": "report.xlsx", "spdx": "report.spdx.json", "cyclonedx": "report.cdx.json"}.get(
+        output, "report." + output)
 
 
 class FailedFetchTest(PkgledgerTestCase):
