@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Benchmark: imgdelta diffs two generated images of 3,000 packages each
 (20% of versions changed, 100 added, 100 removed), once without a package
-tool and once with a stand-in tool that logs its calls.
+tool and with a stand-in tool that logs its calls: all of an image's
+packages in one show run, against one run per package (the stand-in made
+to refuse several names, so every package is asked alone, as before).
 
 usage: imgdelta_bench.py IMGDELTA [--baseline]
 --baseline also times the per-package design, one dpkg --compare-versions
@@ -68,14 +70,21 @@ def main(argv):
             kinds[line.split(" ")[0]] = kinds.get(line.split(" ")[0], 0) + 1
         print("diff without package tool: %.3f s (best of 3); changes %s" % (best, json.dumps(kinds, sort_keys=True)))
 
-        log = os.path.join(work, "calls.log")
-        tool_env = dict(env, IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_LOG=log)
-        seconds, _ = timed([binary, old_iso, new_iso], tool_env)
-        with open(log) as f:
-            calls = [tuple(line.rstrip("\n").split("\t")) for line in f]
-        print("diff with the stand-in tool: %.3f s; %d tool calls for %d distinct argument vectors "
-              "(%d distinct packages)" % (seconds, len(calls), len(set(calls)),
-                                          len({n for n, _ in old} | {n for n, _ in new})))
+        figures = {}
+        for mode, extra in (("batched", {}), ("one run per package", {"SHOW_TOOL_ONE_NAME": "1"})):
+            log = os.path.join(work, "calls.log")
+            if os.path.exists(log):
+                os.remove(log)
+            tool_env = dict(env, IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_LOG=log, **extra)
+            seconds, out = timed([binary, old_iso, new_iso], tool_env)
+            with open(log) as f:
+                calls = [tuple(line.rstrip("\n").split("\t")) for line in f]
+            figures[mode] = (seconds, len(calls), out)
+            print("diff with the stand-in tool, %s: %.3f s; %d tool calls (%d distinct packages)"
+                  % (mode, seconds, len(calls), len({n for n, _ in old} | {n for n, _ in new})))
+        batched, single = figures["batched"], figures["one run per package"]
+        print("batched show: %.0fx fewer tool starts, %.1fx faster, diff %s" % (
+            single[1] / batched[1], single[0] / batched[0], "identical" if batched[2] == single[2] else "DIFFERENT"))
 
         if "--baseline" in argv:
             old_versions = dict(old)

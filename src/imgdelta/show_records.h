@@ -14,5 +14,4 @@ std::string firstShowRecord(std::string_view output);
 // one). The records must come as the tool prints them, one after another in
 // the order asked: each has one Package field naming the current name or one
 // after it. Nothing when they do not, or the output is no plain run of records.
-std::optional<std::vector<std::string>> splitShowOutput(std::string_view output,
-                                                        const std::vector<std::string>& names);
+std::optional<std::vector<std::string>> splitShowOutput(std::string_view output, const std::vector<std::string>& names);

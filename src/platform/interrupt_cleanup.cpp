@@ -145,19 +145,19 @@ extern "C" void onInterruption(int signal) {
 void installInterruptionHandlers() {
   // Threads that start children at once install the handlers once between them.
   std::call_once(g_installed, [] {
-  // Children of the children we start come to us when their parent dies, so
-  // that an interruption can wait for them too.
-  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  for (int signal : kSignals) {
-    struct sigaction previous {};
-    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
-      continue;
+    // Children of the children we start come to us when their parent dies, so
+    // that an interruption can wait for them too.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    for (int signal : kSignals) {
+      struct sigaction previous {};
+      if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+        continue;
+      }
+      struct sigaction action {};
+      action.sa_handler = onInterruption;
+      action.sa_mask = interruptionSignals();
+      ::sigaction(signal, &action, nullptr);
     }
-    struct sigaction action {};
-    action.sa_handler = onInterruption;
-    action.sa_mask = interruptionSignals();
-    ::sigaction(signal, &action, nullptr);
-  }
   });
 }
 
