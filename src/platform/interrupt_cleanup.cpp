@@ -24,6 +24,9 @@ constexpr std::size_t kPathSize = 4096;
 char g_paths[kSlots][kPathSize];
 volatile sig_atomic_t g_used[kSlots];
 volatile pid_t g_child = 0;
+// Forked jobs, each leading its process group; 0 marks a free slot.
+constexpr int kJobSlots = 64;
+volatile pid_t g_jobs[kJobSlots];
 // While a CaughtInterruption lives, the handler records its signal here instead of ending the process.
 volatile sig_atomic_t g_catching = 0;
 volatile sig_atomic_t g_caught = 0;
@@ -74,28 +77,43 @@ void removeTreeAt(int directory, const char* name, int depth) {
   ::unlinkat(directory, name, AT_REMOVEDIR);
 }
 
-// Ends the running child's process group and waits until no process of it is
-// left, so that nothing it started writes on once the clean-up has run: SIGTERM
-// first, SIGKILL for whatever still runs after a grace period, and a bound on
-// the whole wait. Orphaned members come to us (we are their subreaper), so
-// reaping them here also clears zombies that no init would reap.
-void endChildGroup() {
-  const pid_t group = g_child;
-  if (group <= 0) {
-    return;
+// Ends the process groups of the running child and of the forked jobs and
+// waits until no process of them is left, so that nothing they started writes
+// on once the clean-up has run: SIGTERM first, SIGKILL for whatever still runs
+// after a grace period, and a bound on the whole wait. Orphaned members come
+// to us (we are their subreaper), so reaping them here also clears zombies
+// that no init would reap.
+void endChildGroups() {
+  pid_t groups[kJobSlots + 1];
+  int count = 0;
+  if (g_child > 0) {
+    groups[count++] = g_child;
   }
-  ::kill(-group, SIGTERM);
+  for (int slot = 0; slot < kJobSlots; ++slot) {
+    if (g_jobs[slot] > 0) {
+      groups[count++] = g_jobs[slot];
+    }
+  }
+  for (int index = 0; index < count; ++index) {
+    ::kill(-groups[index], SIGTERM);
+  }
   constexpr int kTicks = 1000;  // of 10 ms
   constexpr int kKillTick = 500;
   const timespec tick{0, 10'000'000};
-  for (int count = 0; count < kTicks; ++count) {
-    while (::waitpid(-group, nullptr, WNOHANG) > 0) {
+  for (int tickCount = 0; tickCount < kTicks; ++tickCount) {
+    bool alive = false;
+    for (int index = 0; index < count; ++index) {
+      while (::waitpid(-groups[index], nullptr, WNOHANG) > 0) {
+      }
+      if (::kill(-groups[index], 0) == 0 || errno != ESRCH) {
+        alive = true;
+        if (tickCount == kKillTick) {
+          ::kill(-groups[index], SIGKILL);
+        }
+      }
     }
-    if (::kill(-group, 0) != 0 && errno == ESRCH) {
+    if (!alive) {
       return;
-    }
-    if (count == kKillTick) {
-      ::kill(-group, SIGKILL);
     }
     ::nanosleep(&tick, nullptr);
   }
@@ -103,7 +121,7 @@ void endChildGroup() {
 
 extern "C" void onInterruption(int signal) {
   const int savedErrno = errno;
-  endChildGroup();
+  endChildGroups();
   if (g_catching) {
     g_caught = signal;
     errno = savedErrno;
@@ -202,5 +220,36 @@ CaughtInterruption::~CaughtInterruption() {
 bool CaughtInterruption::caught() const { return g_caught != 0; }
 
 void setInterruptibleChild(pid_t child) { g_child = child; }
+
+bool addInterruptibleJob(pid_t job) {
+  for (int slot = 0; slot < kJobSlots; ++slot) {
+    if (g_jobs[slot] == 0) {
+      g_jobs[slot] = job;
+      return true;
+    }
+  }
+  return false;
+}
+
+void removeInterruptibleJob(pid_t job) {
+  for (int slot = 0; slot < kJobSlots; ++slot) {
+    if (g_jobs[slot] == job) {
+      g_jobs[slot] = 0;
+    }
+  }
+}
+
+void resetInterruptionStateAfterFork() {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    g_used[slot] = 0;
+  }
+  for (int slot = 0; slot < kJobSlots; ++slot) {
+    g_jobs[slot] = 0;
+  }
+  g_child = 0;
+  g_catching = 0;
+  g_caught = 0;
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
 
 }  // namespace platform

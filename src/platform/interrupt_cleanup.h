@@ -71,4 +71,16 @@ public:
 // child's life.
 void setInterruptibleChild(pid_t child);
 
+// Records a forked job, leader of its own process group, that an interruption
+// ends together with the running child; false when the table (64 jobs) is full.
+bool addInterruptibleJob(pid_t job);
+
+// Forgets a job recorded by addInterruptibleJob, once it has been reaped.
+void removeInterruptibleJob(pid_t job);
+
+// Drops, in a freshly forked job, the paths, child and jobs its parent
+// registered (they are the parent's to clean up) and makes the job the
+// subreaper of its own descendants, so that its interruption can reap them.
+void resetInterruptionStateAfterFork();
+
 }  // namespace platform
