@@ -19,15 +19,6 @@ namespace {
 
 constexpr int kBodyThrew = 70;
 
-sigset_t interruptionSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  return set;
-}
-
 // Runs in the child: never returns, never unwinds into the parent's code.
 [[noreturn]] void runChild(const std::function<int()>& body, int outputFd, int errorFd, const sigset_t& mask) {
   ::setpgid(0, 0);
@@ -76,23 +67,27 @@ Result<std::unique_ptr<ForkedJob>> ForkedJob::start(const std::function<int()>& 
   std::cerr.flush();
   std::fflush(nullptr);
 
-  // Held back until the job is on record, so that an interruption cannot miss it.
-  const sigset_t signals = interruptionSignals();
-  sigset_t previous;
-  ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
-  installInterruptionHandlers();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    runChild(body, outputWrite.get(), errorWrite.get(), previous);
-  }
-  const int forkError = errno;
+  // The job gets the signal mask of now; the interruptions are held back
+  // until it is on record, so that none can miss it.
+  sigset_t mask;
+  ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  pid_t pid = -1;
+  int forkError = 0;
   bool recorded = false;
-  if (pid > 0) {
-    // Also set here: whichever of parent and child comes first makes the group.
-    ::setpgid(pid, pid);
-    recorded = addInterruptibleJob(pid);
+  {
+    const DeferredInterruption holdInterruptions;
+    installInterruptionHandlers();
+    pid = ::fork();
+    if (pid == 0) {
+      runChild(body, outputWrite.get(), errorWrite.get(), mask);
+    }
+    forkError = errno;
+    if (pid > 0) {
+      // Also set here: whichever of parent and child comes first makes the group.
+      ::setpgid(pid, pid);
+      recorded = addInterruptibleJob(pid);
+    }
   }
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (pid < 0) {
     return fail(std::string("fork: ") + std::strerror(forkError));
   }

@@ -8,9 +8,9 @@ namespace platform {
 
 // Outcome of parsing a command line.
 enum class ParseStatus {
-  Ok,            // options parsed; remaining arguments in arguments()
-  HelpRequested, // -help or --help given and not declared: print usage, exit 0
-  Error,         // message() holds the complaint: print it and the usage, exit 2
+  Ok,             // options parsed; remaining arguments in arguments()
+  HelpRequested,  // -help or --help given and not declared: print usage, exit 0
+  Error,          // message() holds the complaint: print it and the usage, exit 2
 };
 
 // Parses one- or two-dash options the way Go's flag package does:

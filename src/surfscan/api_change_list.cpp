@@ -9,8 +9,8 @@
 #include "surfscan/api_check.h"
 #include "surfscan/change_list_file.h"
 #include "surfscan/go_strings.h"
-#include "surfscan/parallel_checks.h"
 #include "surfscan/package_tool.h"
+#include "surfscan/parallel_checks.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
 
