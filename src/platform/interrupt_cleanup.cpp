@@ -28,9 +28,10 @@ char g_paths[kSlots][kPathSize];
 // Guards the choice of a free slot between threads; the handler takes no lock.
 std::mutex g_slotsMutex;
 volatile sig_atomic_t g_used[kSlots];
-// The running children, one slot each; several threads may run one at a time
-// each. Lock-free atomics, so the handler may read them.
-constexpr int kChildSlots = 64;
+// The running children and forked jobs, one slot each; several threads may run
+// one at a time each, beside up to 64 jobs. Lock-free atomics, so the handler
+// may read them.
+constexpr int kChildSlots = 128;
 std::atomic<pid_t> g_children[kChildSlots];
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 // While a CaughtInterruption lives, the handler records its signal here instead of ending the process.
@@ -220,13 +221,14 @@ CaughtInterruption::~CaughtInterruption() {
 
 bool CaughtInterruption::caught() const { return g_caught != 0; }
 
-void addInterruptibleChild(pid_t child) {
+bool addInterruptibleChild(pid_t child) {
   for (auto& slot : g_children) {
     pid_t empty = 0;
     if (slot.compare_exchange_strong(empty, child)) {
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 void removeInterruptibleChild(pid_t child) {
@@ -236,6 +238,18 @@ void removeInterruptibleChild(pid_t child) {
       return;
     }
   }
+}
+
+void resetInterruptionStateAfterFork() {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    g_used[slot] = 0;
+  }
+  for (auto& slot : g_children) {
+    slot.store(0);
+  }
+  g_catching = 0;
+  g_caught = 0;
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 }
 
 }  // namespace platform

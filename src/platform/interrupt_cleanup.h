@@ -66,12 +66,18 @@ public:
   bool caught() const;
 };
 
-// Records a running child process, leader of its own process group, that an
-// interruption ends first; the process runner calls it when the child starts.
-// Up to 64 children (one per thread that runs one) are recorded at once.
-void addInterruptibleChild(pid_t child);
+// Records a running child process or forked job, leader of its own process
+// group, that an interruption ends first; the process runner calls it when the
+// child starts. Up to 128 at once (one per thread running a child, beside up to
+// 64 jobs); false when the table is full.
+bool addInterruptibleChild(pid_t child);
 
-// Forgets a child recorded by addInterruptibleChild, once it has been waited for.
+// Forgets a child or job recorded by addInterruptibleChild, once it has been waited for.
 void removeInterruptibleChild(pid_t child);
+
+// Drops, in a freshly forked job, the paths, child and jobs its parent
+// registered (they are the parent's to clean up) and makes the job the
+// subreaper of its own descendants, so that its interruption can reap them.
+void resetInterruptionStateAfterFork();
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/go_quote.h"
 
@@ -19,6 +20,20 @@ std::optional<bool> parseTruth(const std::string& word) {
   return std::nullopt;
 }
 
+// Tells why word is no integer as Go's strconv.ParseInt words it, or empty when it is one.
+std::string integerComplaint(const std::string& word) {
+  std::size_t digits = word.starts_with('+') || word.starts_with('-') ? 1 : 0;
+  if (digits == word.size() || word.find_first_not_of("0123456789", digits) != std::string::npos) {
+    return "parse error";
+  }
+  try {
+    static_cast<void>(std::stoll(word));
+  } catch (const std::out_of_range&) {
+    return "value out of range";
+  }
+  return "";
+}
+
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -34,6 +49,11 @@ void OptionParser::addString(const std::string& name, const std::string& help, c
 
 void OptionParser::addSwitch(const std::string& name, const std::string& help) {
   m_options[name] = Option{help, "false", "false", true};
+}
+
+void OptionParser::addInteger(const std::string& name, const std::string& help, long long defaultValue) {
+  const std::string text = std::to_string(defaultValue);
+  m_options[name] = Option{help, text, text, false, true};
 }
 
 ParseStatus OptionParser::parse(int argc, char** argv) {
@@ -106,6 +126,11 @@ ParseStatus OptionParser::parse(const std::vector<std::string>& args) {
       if (!hasValue) {
         return fail("flag needs an argument: -" + name);
       }
+      if (option.isInteger) {
+        if (const std::string complaint = integerComplaint(value); !complaint.empty()) {
+          return fail("invalid value " + goQuote(value) + " for flag -" + name + ": " + complaint);
+        }
+      }
       option.value = value;
     }
   }
@@ -118,6 +143,11 @@ std::string OptionParser::getString(const std::string& name) const {
   return found == m_options.end() ? std::string() : found->second.value;
 }
 
+long long OptionParser::getInteger(const std::string& name) const {
+  auto found = m_options.find(name);
+  return found == m_options.end() ? 0 : std::stoll(found->second.value);
+}
+
 bool OptionParser::getSwitch(const std::string& name) const {
   auto found = m_options.find(name);
   return found != m_options.end() && found->second.value == "true";
@@ -128,7 +158,7 @@ std::string OptionParser::listing() const {
   for (const auto& [name, option] : m_options) {
     std::string entry = "  -" + name;
     std::string help = option.help;
-    std::string valueName = option.isSwitch ? "" : "string";
+    std::string valueName = option.isSwitch ? "" : option.isInteger ? "int" : "string";
     // As in Go, a `quoted` word in the help names the value and loses its quotes.
     if (auto open = help.find('`'); open != std::string::npos) {
       if (auto close = help.find('`', open + 1); close != std::string::npos) {
@@ -141,10 +171,12 @@ std::string OptionParser::listing() const {
     }
     entry += entry.size() <= 4 ? "\t" : "\n    \t";
     entry += replaceAll(help, "\n", "\n    \t");
-    bool zeroDefault = option.isSwitch ? option.defaultValue == "false" : option.defaultValue.empty();
+    const bool zeroDefault = option.isSwitch    ? option.defaultValue == "false"
+                             : option.isInteger ? option.defaultValue == "0"
+                                                : option.defaultValue.empty();
     if (!zeroDefault) {
-      entry += option.isSwitch ? " (default " + option.defaultValue + ")"
-                               : " (default " + goQuote(option.defaultValue) + ")";
+      entry += option.isSwitch || option.isInteger ? " (default " + option.defaultValue + ")"
+                                                   : " (default " + goQuote(option.defaultValue) + ")";
     }
     out += entry + "\n";
   }

@@ -9,6 +9,7 @@
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/package_tool.h"
+#include "surfscan/parallel_checks.h"
 #include "surfscan/workspace.h"
 
 Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
@@ -53,20 +54,16 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
   return compared.verdict;
 }
 
-Outcome<Verdict> abicheck_file_main(const std::string& changeListPath) {
+Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long jobs) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
     std::cout << changeListPath << "  read Error." << std::endl;
     return Verdict::Failed;
   }
-  Verdict verdict = Verdict::Passed;
+  std::vector<PackageCheck> checks;
   for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
-    const Outcome<Verdict> checked = abicheck_deb_main(check.name, check.oldVersion, check.newVersion);
-    if (!checked) {
-      return checked;
-    }
-    verdict = combine(verdict, *checked);
+    checks.emplace_back([check] { return abicheck_deb_main(check.name, check.oldVersion, check.newVersion); });
   }
-  return verdict;
+  return runPackageChecks(checks, jobs);
 }

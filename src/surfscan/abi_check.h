@@ -14,7 +14,7 @@
 Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
                                    const std::string& newVersion);
 
-// Checks every "Upgrade" line of a change list in ABI mode, in file order.
-// Failed when any check failed; an unreadable list prints "<path>  read Error."
-// and is Failed.
-Outcome<Verdict> abicheck_file_main(const std::string& changeListPath);
+// Checks every "Upgrade" line of a change list in ABI mode, in file order, up
+// to jobs at once (see runPackageChecks). Failed when any check failed; an
+// unreadable list prints "<path>  read Error." and is Failed.
+Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long jobs);

@@ -10,6 +10,7 @@
 #include "surfscan/change_list_file.h"
 #include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
+#include "surfscan/parallel_checks.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
 
@@ -80,7 +81,7 @@ Outcome<SourceMap> getSourceName(const std::string& changeListPath) {
   return sourceMapFromText(*content, &cmdGetSource);
 }
 
-Outcome<Verdict> surfscan_file_main(const std::string& changeListPath) {
+Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long jobs) {
   const Outcome<SourceMap> sources = getSourceName(changeListPath);
   if (!sources) {
     return tl::unexpected(sources.error());
@@ -88,18 +89,15 @@ Outcome<Verdict> surfscan_file_main(const std::string& changeListPath) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
-  Verdict verdict = Verdict::Passed;
-  std::size_t index = 0;
+  std::vector<PackageCheck> checks;
   for (const auto& [source, versions] : *sources) {
-    ++index;
-    std::cout << index << "/" << sources->size() << " " << std::flush;
-    writeString(workSpaceDir("report") + "/sourceList.txt", source + " " + versions + "\n");
-    const Outcome<Verdict> checked =
-        surfscan_sou_main(source, splitStrBefore(versions, " "), splitStrAfter(versions, " "));
-    if (!checked) {
-      return checked;
-    }
-    verdict = combine(verdict, *checked);
+    const std::size_t index = checks.size() + 1;
+    const std::size_t total = sources->size();
+    checks.emplace_back([source, versions, index, total]() -> Outcome<Verdict> {
+      std::cout << index << "/" << total << " " << std::flush;
+      writeString(workSpaceDir("report") + "/sourceList.txt", source + " " + versions + "\n");
+      return surfscan_sou_main(source, splitStrBefore(versions, " "), splitStrAfter(versions, " "));
+    });
   }
-  return verdict;
+  return runPackageChecks(checks, jobs);
 }

@@ -9,10 +9,10 @@
 using SourceMap = std::map<std::string, std::string>;
 
 // Checks every source package of a change list's "Upgrade" lines in API mode,
-// printing a "i/n " progress mark before each and appending to
-// report/sourceList.txt. Failed when any check failed; stops as getSourceName
-// and each check do.
-Outcome<Verdict> surfscan_file_main(const std::string& changeListPath);
+// up to jobs at once (see runPackageChecks), printing a "i/n " progress mark
+// before each and appending to report/sourceList.txt. Failed when any check
+// failed; stops as getSourceName and each check do.
+Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long jobs);
 
 // Maps the "Upgrade" lines of a change list to their source packages (a later
 // line of the same source wins). A list that readChangeList refuses stops the

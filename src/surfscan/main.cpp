@@ -15,6 +15,7 @@
 #include "surfscan/console_log.h"
 #include "surfscan/gen_xlsx.h"
 #include "surfscan/package_tool.h"
+#include "surfscan/report_shards.h"
 #include "surfscan/run_outcome.h"
 
 namespace {
@@ -39,6 +40,10 @@ const char* const kUsageText =
 void declareOptions(platform::OptionParser& parser) {
   parser.addString("filename", "package or source list\neg: Upgrade pkgname oldversion -> newversion");
   parser.addSwitch("h", "this help");
+  parser.addInteger("jobs",
+                    "check up to `N` packages of a change list at once (1 to 64);\nreports and output as with 1", 1);
+  parser.addString(
+      "merge", "merge the report trees of the shard directories that follow\n(in order, after --) into `dest`/report");
   parser.addString("mode", "choice api/abi.", "api");
   parser.addString("newversion", "package/source different version");
   parser.addString("oldversion", "package/source standard version");
@@ -52,7 +57,11 @@ void usage(const platform::OptionParser& parser) {
   std::cerr << kUsageText << parser.listing() << std::flush;
 }
 
-Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode) {
+// Most forked checks at once: each holds a slot of the interruption table.
+constexpr long long kMostJobs = 64;
+
+Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode,
+                               long long jobs) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     std::cout << "stat " << path << ": " << systemReason(errno) << std::endl;
@@ -60,10 +69,10 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
     return Verdict::Failed;
   }
   if (mode == "abi") {
-    return abicheck_file_main(path);
+    return abicheck_file_main(path, jobs);
   }
   if (mode == "api" || mode.empty()) {
-    return surfscan_file_main(path);
+    return surfscan_file_main(path, jobs);
   }
   usage(parser);
   return Verdict::Passed;
@@ -102,6 +111,17 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const long long jobs = parser.getInteger("jobs");
+  if (jobs < 1 || jobs > kMostJobs) {
+    std::cerr << "invalid value \"" << jobs << "\" for flag -jobs: not between 1 and " << kMostJobs << '\n';
+    usage(parser);
+    return 2;
+  }
+  if (const std::string destination = parser.getString("merge"); !destination.empty() && !parser.getSwitch("h")) {
+    const Outcome<void> merged = mergeShardReports(destination, parser.arguments());
+    return merged ? 0 : reportStop(merged.error());
+  }
+
   const std::string mode = parser.getString("mode");
   const std::string name = parser.getString("pkgname");
   const std::string oldVersion = parser.getString("oldversion");
@@ -130,7 +150,7 @@ int main(int argc, char** argv) {
 
   Outcome<Verdict> checked = Verdict::Passed;
   if (!changeList.empty()) {
-    checked = runChangeList(parser, changeList, mode);
+    checked = runChangeList(parser, changeList, mode, jobs);
   } else if (checksPackage) {
     checked = runSinglePackage(parser, mode, name, oldVersion, newVersion);
   }

@@ -64,6 +64,43 @@ TEST(OptionParser, ListsLongSwitchesAndQuotedDefaultsLikeGo) {
             "    \ttalk more\n");
 }
 
+TEST(OptionParser, IntegerOptionsListParseAndRefuseLikeGo) {
+  struct IntegerCase {
+    std::vector<std::string> args;
+    ParseStatus status;
+    std::string message;
+    long long jobs;
+  };
+  const std::vector<IntegerCase> cases = {
+      {{}, ParseStatus::Ok, "", 1},
+      {{"-jobs", "4"}, ParseStatus::Ok, "", 4},
+      {{"--jobs=+2"}, ParseStatus::Ok, "", 2},
+      {{"-jobs", "-3"}, ParseStatus::Ok, "", -3},
+      {{"-jobs", "two"}, ParseStatus::Error, "invalid value \"two\" for flag -jobs: parse error", 1},
+      {{"-jobs="}, ParseStatus::Error, "invalid value \"\" for flag -jobs: parse error", 1},
+      {{"-jobs", "1.5"}, ParseStatus::Error, "invalid value \"1.5\" for flag -jobs: parse error", 1},
+      {{"-jobs", "99999999999999999999"},
+       ParseStatus::Error,
+       "invalid value \"99999999999999999999\" for flag -jobs: value out of range",
+       1},
+      {{"-jobs"}, ParseStatus::Error, "flag needs an argument: -jobs", 1},
+  };
+  for (const IntegerCase& c : cases) {
+    OptionParser parser;
+    parser.addInteger("jobs", "up to `N` at once", 1);
+    parser.addInteger("zero", "no default shown");
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+    EXPECT_EQ(parser.parse(c.args), c.status);
+    EXPECT_EQ(parser.message(), c.message);
+    EXPECT_EQ(parser.getInteger("jobs"), c.jobs);
+    EXPECT_EQ(parser.listing(),
+              "  -jobs N\n"
+              "    \tup to N at once (default 1)\n"
+              "  -zero int\n"
+              "    \tno default shown\n");
+  }
+}
+
 struct ParseCase {
   std::vector<std::string> args;
   ParseStatus status;

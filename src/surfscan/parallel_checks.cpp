@@ -1,0 +1,177 @@
+#include "surfscan/parallel_checks.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "platform/file_util.h"
+#include "platform/forked_job.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/temporary_directory.h"
+#include "platform/text.h"
+#include "surfscan/console_log.h"
+#include "surfscan/report_merge.h"
+#include "surfscan/workspace.h"
+
+namespace {
+
+// Exit statuses of a job; anything else is a job that crashed.
+constexpr int kJobPassed = 0;
+constexpr int kJobFailed = 1;
+constexpr int kJobStopped = 2;
+// Where a stopped job leaves its stop, beside its workspace.
+const char* const kStopFile = "job.stop";
+// Finished checks wait for their turn with their scratch trees: bound how far
+// the started checks may run ahead of the next one to be shown.
+constexpr long long kLookAhead = 4;
+
+// Runs a check inside its scratch directory; a stop travels to the parent in a file.
+int runJob(const PackageCheck& check, const std::string& directory) {
+  if (::chdir(directory.c_str()) != 0) {
+    return kJobStopped + 1;
+  }
+  // The list's run made its workspace before the first check; so does each scratch one.
+  Outcome<Verdict> checked = Verdict::Passed;
+  if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
+    checked = tl::unexpected(made.error());
+  } else {
+    checked = check();
+  }
+  if (checked) {
+    return *checked == Verdict::Failed ? kJobFailed : kJobPassed;
+  }
+  const RunStop& stop = checked.error();
+  const std::string text =
+      std::to_string(stop.status) + "\n" + std::to_string(static_cast<int>(stop.channel)) + "\n" + stop.message;
+  return platform::writeFileAtomically(kStopFile, text, 0600) ? kJobStopped : kJobStopped + 1;
+}
+
+RunStop readStop(const std::string& path) {
+  const platform::Result<std::string> text = platform::readWholeFile(path);
+  if (!text) {
+    return RunStop{"surfscan -jobs: " + text.error().message, StopChannel::StandardError, 1};
+  }
+  const std::size_t first = text->find('\n');
+  const std::size_t second = text->find('\n', first + 1);
+  RunStop stop;
+  stop.status = std::stoi(text->substr(0, first));
+  stop.channel = static_cast<StopChannel>(std::stoi(text->substr(first + 1, second - first - 1)));
+  stop.message = text->substr(second + 1);
+  return stop;
+}
+
+// Moves what a check fetched into the workspace's sources/, as if fetched
+// there; an entry of the same name goes first, as a new fetch replaces it.
+void adoptFetched(const std::string& scratch) {
+  for (const char* key : {"sourceOld", "sourceNew"}) {
+    const std::string& directory = workSpaceDir(key);
+    const std::string fetched = scratch + "/" + directory;
+    for (const std::string& name : platform::listDirectory(fetched).value_or(std::vector<std::string>{})) {
+      platform::removeTree(directory + "/" + name);
+      std::rename((fetched + "/" + name).c_str(), (directory + "/" + name).c_str());
+    }
+  }
+}
+
+// Shows and keeps what a finished check did, as if it had run here; returns its verdict or stop.
+Outcome<Verdict> commitJob(const platform::ForkedJob& job, const std::string& scratch, std::size_t index,
+                           std::size_t total) {
+  if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
+    return tl::unexpected(made.error());
+  }
+  for (const platform::OutputChunk& chunk : job.output()) {
+    platform::writeToDescriptor(chunk.stream, chunk.text);
+  }
+  const std::string report = scratch + "/" + workSpaceDir("report");
+  if (platform::isRealDirectory(report)) {
+    if (const platform::Result<void> merged = mergeReportTree(report, workSpaceDir("report")); !merged) {
+      Log("merge " + report + ": " + merged.error().message, kLogWarning);
+    }
+  }
+  adoptFetched(scratch);
+  switch (job.exitStatus()) {
+  case kJobPassed:
+    return Verdict::Passed;
+  case kJobFailed:
+    return Verdict::Failed;
+  case kJobStopped:
+    return tl::unexpected(readStop(scratch + "/" + kStopFile));
+  default:
+    return tl::unexpected(RunStop{"surfscan -jobs: the check of package " + std::to_string(index + 1) + "/" +
+                                      std::to_string(total) + " ended with " + job.endText(),
+                                  StopChannel::StandardError, 1});
+  }
+}
+
+Outcome<Verdict> runForked(const std::vector<PackageCheck>& checks, std::size_t jobs) {
+  platform::Result<platform::TemporaryDirectory> scratchRoot =
+      platform::TemporaryDirectory::create(".surfscan-jobs.XXXXXX");
+  if (!scratchRoot) {
+    return tl::unexpected(RunStop{"surfscan -jobs: " + scratchRoot.error().message, StopChannel::StandardError, 1});
+  }
+  const platform::InterruptRemoval removal(scratchRoot->path());
+  // Declared after the scratch root, so that every job has ended before its tree goes.
+  std::map<std::size_t, std::unique_ptr<platform::ForkedJob>> started;
+  std::map<std::size_t, std::string> startErrors;
+  const auto scratchOf = [&](std::size_t index) { return scratchRoot->path() + "/" + std::to_string(index + 1); };
+
+  Verdict verdict = Verdict::Passed;
+  std::size_t next = 0;
+  for (std::size_t shown = 0; shown < checks.size();) {
+    std::size_t running = 0;
+    for (const auto& [index, job] : started) {
+      running += job->finished() ? 0 : 1;
+    }
+    while (next < checks.size() && startErrors.empty() && running < jobs && next < shown + jobs * kLookAhead) {
+      const std::string directory = scratchOf(next);
+      platform::Result<std::unique_ptr<platform::ForkedJob>> job = platform::makeDirectories(directory).and_then(
+          [&] { return platform::ForkedJob::start([&, next] { return runJob(checks[next], directory); }); });
+      if (!job) {
+        startErrors[next] = job.error().message;
+        break;
+      }
+      started[next++] = std::move(*job);
+      ++running;
+    }
+    if (const auto failedStart = startErrors.find(shown); failedStart != startErrors.end()) {
+      return tl::unexpected(RunStop{"surfscan -jobs: " + failedStart->second, StopChannel::StandardError, 1});
+    }
+    const std::unique_ptr<platform::ForkedJob>& job = started.at(shown);
+    if (!job->finished()) {
+      std::vector<platform::ForkedJob*> waiting;
+      for (const auto& [index, each] : started) {
+        waiting.push_back(each.get());
+      }
+      platform::waitForAnyJob(waiting);
+      continue;
+    }
+    const Outcome<Verdict> checked = commitJob(*job, scratchOf(shown), shown, checks.size());
+    started.erase(shown);
+    platform::removeTree(scratchOf(shown));
+    ++shown;
+    if (!checked) {
+      return checked;
+    }
+    verdict = combine(verdict, *checked);
+  }
+  return verdict;
+}
+
+}  // namespace
+
+Outcome<Verdict> runPackageChecks(const std::vector<PackageCheck>& checks, long long jobs) {
+  if (jobs > 1 && checks.size() > 1) {
+    return runForked(checks, static_cast<std::size_t>(jobs));
+  }
+  Verdict verdict = Verdict::Passed;
+  for (const PackageCheck& check : checks) {
+    const Outcome<Verdict> checked = check();
+    if (!checked) {
+      return checked;
+    }
+    verdict = combine(verdict, *checked);
+  }
+  return verdict;
+}
