@@ -42,7 +42,9 @@ bool isLookupSafe(const std::string& name, const std::string& arch) {
 SourceAndSize parseShowRecord(const std::string& name, const std::string& output) {
   SourceAndSize result{name, ""};
   int matched = 0;
-  for (const auto& line : platform::splitLines(output, platform::LastPiece::Keep)) {
+  auto lines = platform::splitLines(output, platform::LastPiece::Keep);
+  result.relations = relationFields(lines, 0);
+  for (const auto& line : lines) {
     if (line.empty()) {
       break;
     }
