@@ -344,7 +344,7 @@ class SheetLayout(WorkbookTestCase):
 
         # Each column as wide as its longest text plus two; CJK headers count double.
         self.assertEqual(widths(FULL, "ABCD"), [28, 10, 12, 18])
-        self.assertEqual(widths(CHANGE, "ABCDEF"), [10, 28, 10, 10, 12, 18])
+        self.assertEqual(widths(CHANGE, "ABCDEFGH"), [10, 28, 10, 6, 10, 12, 18, 6])
         self.assertEqual(widths(SAME, "ABCDE"), [28, 8, 10, 18, 12])
         reason = book[REASON]
         self.assertEqual(widths(REASON, "ABCDE"), [10, 28, 18, 13, 6])
