@@ -74,22 +74,27 @@ bool sameSource(const PkgInfo& oldInfo, const PkgInfo& newInfo) {
   return !oldInfo.source.empty() && oldInfo.source == newInfo.source;
 }
 
-// The relation fields of the new package that name the old one, joined with "/".
-std::string relationLink(const std::string& oldName, const std::string& oldVersion, const PkgRelations& relations) {
-  std::vector<std::string> fields;
-  const std::array<std::pair<const char*, const std::string*>, 3> named = {
+// The deleted packages that the new package's relation fields name, each with
+// those fields joined with "/" (in the order Provides, Replaces, Breaks).
+std::map<std::string, std::string> namedDeleted(const PkgRelations& relations, const std::set<std::string>& deleted,
+                                                const PkgMap& oldMap) {
+  std::map<std::string, std::string> links;
+  const std::array<std::pair<const char*, const std::string*>, 3> fields = {
       {{"Provides", &relations.provides}, {"Replaces", &relations.replaces}, {"Breaks", &relations.breaks}}};
-  for (const auto& [field, text] : named) {
+  for (const auto& [field, text] : fields) {
+    // A Provides version is the virtual package's own, not a condition on the old package.
+    const bool isProvides = text == &relations.provides;
+    std::set<std::string> named;
     for (const auto& relation : parseRelations(*text)) {
-      // A Provides version is the virtual package's own, not a condition on the old package.
-      bool isProvides = text == &relations.provides;
-      if (relation.name == oldName && (isProvides || relationHolds(relation, oldVersion))) {
-        fields.emplace_back(field);
-        break;
+      if (deleted.count(relation.name) != 0 && named.count(relation.name) == 0 &&
+          (isProvides || relationHolds(relation, oldMap.at(relation.name).version))) {
+        named.insert(relation.name);
+        auto& link = links[relation.name];
+        link += (link.empty() ? "" : "/") + std::string(field);
       }
     }
   }
-  return platform::join(fields, "/");
+  return links;
 }
 
 // Keeps the edges whose two ends each have this edge as their single strongest
@@ -203,14 +208,15 @@ bool hasSonameChange(const std::string& oldName, const std::string& newName) {
 }
 
 std::vector<RenamePair> findRenamePairs(const ChangeMap& changes, const PkgMap& oldMap, const PkgMap& newMap) {
-  std::vector<std::string> deleted, added;
+  std::set<std::string> deleted;
+  std::vector<std::string> added;
   for (const auto& [kind, names] : changes) {
     for (const auto& [name, entry] : names) {
       if (isApplication(name) || (kind == "Delete" && !oldMap.count(name)) || (kind == "Add" && !newMap.count(name))) {
         continue;
       }
       if (kind == "Delete") {
-        deleted.push_back(name);
+        deleted.insert(name);
       } else if (kind == "Add") {
         added.push_back(name);
       }
@@ -220,15 +226,10 @@ std::vector<RenamePair> findRenamePairs(const ChangeMap& changes, const PkgMap& 
   // The relation fields of the new package say what it takes over.
   std::vector<Edge> related;
   std::set<std::string> inRelations;
-  for (const auto& oldName : deleted) {
-    const auto& oldInfo = oldMap.at(oldName);
-    for (const auto& newName : added) {
-      const auto& newInfo = newMap.at(newName);
-      auto link = relationLink(oldName, oldInfo.version, newInfo.relations);
-      if (link.empty()) {
-        continue;
-      }
-      bool extends = sameSource(oldInfo, newInfo) && newName.starts_with(oldName);
+  for (const auto& newName : added) {
+    const auto& newInfo = newMap.at(newName);
+    for (const auto& [oldName, link] : namedDeleted(newInfo.relations, deleted, oldMap)) {
+      bool extends = sameSource(oldMap.at(oldName), newInfo) && newName.starts_with(oldName);
       related.push_back({oldName, newName, link, extends ? 1 : 0});
       inRelations.insert(oldName);
       inRelations.insert(newName);
@@ -237,13 +238,20 @@ std::vector<RenamePair> findRenamePairs(const ChangeMap& changes, const PkgMap& 
   auto kept = mutualBest(related);
 
   // Names alone tie packages of one source that no relation field speaks of.
+  std::map<std::string, std::vector<std::string>> addedBySource;
+  for (const auto& newName : added) {
+    if (inRelations.count(newName) == 0) {
+      addedBySource[newMap.at(newName).source].push_back(newName);
+    }
+  }
   std::vector<Edge> named;
   for (const auto& oldName : deleted) {
     const auto& oldInfo = oldMap.at(oldName);
-    for (const auto& newName : added) {
-      if (inRelations.count(oldName) || inRelations.count(newName) || !sameSource(oldInfo, newMap.at(newName))) {
-        continue;
-      }
+    auto candidates = addedBySource.find(oldInfo.source);
+    if (oldInfo.source.empty() || inRelations.count(oldName) != 0 || candidates == addedBySource.end()) {
+      continue;
+    }
+    for (const auto& newName : candidates->second) {
       if (hasRenameSuffix(oldName, newName)) {
         named.push_back({oldName, newName, kSuffixLink, 0});
       } else if (hasSonameChange(oldName, newName)) {
