@@ -14,7 +14,8 @@
 namespace {
 
 // Suffixes Debian has given library packages in ABI transitions: 64-bit time_t,
-// the C++ ABI changes of GCC 2, 4 and 5, long double, gfortran.
+// the C++ ABI changes of GCC 3.2, 4 and 5, long double, gfortran, and a plain
+// "a" for a library rebuilt with an incompatible ABI.
 constexpr std::array<std::string_view, 8> kRenameSuffixes = {"t64", "v5", "c2", "c2a", "c102", "ldbl", "gf", "a"};
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -61,8 +62,8 @@ std::optional<std::string_view> between(std::string_view name, std::string_view 
   return name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
 }
 
-// A candidate pair with its strength: relation fields count before names alone,
-// and among relations a new name from the same source that extends the old one wins.
+// A candidate pair with its strength: among the pairs that relation fields tie,
+// a new name from the same source that extends the old one (1) beats the others (0).
 struct Edge {
   std::string oldName;
   std::string newName;
