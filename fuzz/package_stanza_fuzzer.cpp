@@ -1,12 +1,13 @@
 // Reads a package tool's show output as every program does: pkgledger's
 // stanza, field lines, dependency splitting and built-from stanza (and the
-// same bytes as os-release), imgdelta's show record and surfscan's source line.
+// same bytes as os-release), imgdelta's show record and relation fields, and surfscan's source line.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "imgdelta/rename_pairs.h"
 #include "imgdelta/source_lookup.h"
 #include "pkgledger/data_split.h"
 #include "pkgledger/field_lines.h"
@@ -37,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)osReleaseId(text);
 
   (void)parseShowRecord("fuzz", text);
+  for (const auto& relation : parseRelations(text)) {
+    if (relation.name.empty()) std::abort();
+    (void)relationHolds(relation, "1.0-1");
+  }
   (void)sourceFromShowOutput(text, "fuzz");
   return 0;
 }

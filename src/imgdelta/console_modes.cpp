@@ -5,6 +5,7 @@
 #include "imgdelta/iso_file.h"
 #include "imgdelta/iso_pkg_map.h"
 #include "imgdelta/pkg_diff.h"
+#include "imgdelta/rename_pairs.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ std::string helpText() {
          "    IMGDELTA_PASSWORD=[NULL|sudo_password]       \t sudo密码                                                 "
          "  "
          "\t default=NULL\n"
+         "    IMGDELTA_SHOW_RENAME=[true|false]            \t 两个镜像对比时追加输出重命名软件包(Rename行)             "
+         "  "
+         "\t default=false\n"
          "\n参数:\n"
          "    imgdelta                            \t\t# 打印帮助文档\n"
          "    imgdelta ISOA.iso                   \t\t# 输出镜像中预装列表列表\n"
@@ -91,6 +95,13 @@ int showIsoPkgDiff(const std::string& oldImage, const std::string& newImage, con
   for (const auto& kind : changeKinds()) {
     for (const auto& [name, entry] : changes[kind]) {
       out += kind + " " + name + " " + entry[0] + " " + entry[1] + " " + entry[2] + "\n";
+    }
+  }
+  // Off by default: the diff's lines stay exactly as scripts read them.
+  if (settings.showRename) {
+    for (const auto& pair : findRenamePairs(changes, *oldMap, *newMap)) {
+      out += "Rename " + pair.oldName + " " + pair.newName + " " + pair.oldVersion + " -> " + pair.newVersion + " " +
+             pair.change + " " + pair.link + "\n";
     }
   }
   std::cout << out << std::flush;

@@ -1,5 +1,6 @@
 #include "imgdelta/dpkg_status.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -11,6 +12,30 @@ bool isInstalled(const std::string& status) {
 }
 
 }  // namespace
+
+PkgRelations relationFields(const std::vector<std::string>& lines, std::size_t first) {
+  PkgRelations relations;
+  std::string* field = nullptr;
+  for (std::size_t i = first; i < lines.size() && !lines[i].empty(); ++i) {
+    const auto& line = lines[i];
+    if (line[0] == ' ' || line[0] == '\t') {
+      // A folded field goes on in its continuation lines.
+      if (field != nullptr) {
+        *field += line;
+      }
+      continue;
+    }
+    field = nullptr;
+    for (auto [prefix, target] : {std::pair{"Provides:", &relations.provides},
+                                  std::pair{"Replaces:", &relations.replaces}, std::pair{"Breaks:", &relations.breaks}}) {
+      if (line.starts_with(prefix)) {
+        field = target;
+        *field = line.substr(std::string_view{prefix}.size());
+      }
+    }
+  }
+  return relations;
+}
 
 std::string fieldWord(const std::string& line) {
   auto words = platform::splitAt(line, ' ');
@@ -29,6 +54,7 @@ void addStatusEntries(const std::string& content, PkgMap& map) {
     if (i == lines.size()) {
       return;
     }
+    const auto recordStart = i;
     auto name = fieldWord(lines[i]);
     std::string status, version, size, source = name;
     int recognised = 0;
@@ -49,7 +75,7 @@ void addStatusEntries(const std::string& content, PkgMap& map) {
       ++recognised;
     }
     if (isInstalled(status)) {
-      map[name] = PkgInfo{source, version, size};
+      map[name] = PkgInfo{source, version, size, relationFields(lines, recordStart)};
     }
   }
 }

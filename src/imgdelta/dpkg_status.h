@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "imgdelta/pkg_info.h"
 
@@ -8,7 +9,11 @@
 // words split at single blanks: "Source: glibc (2.36)" gives "glibc"; empty when none.
 std::string fieldWord(const std::string& line);
 
+// Reads the Provides, Replaces and Breaks fields of the record whose lines start
+// at lines[first] and end at the first empty line, continuation lines included.
+PkgRelations relationFields(const std::vector<std::string>& lines, std::size_t first);
+
 // Adds the installed packages of a dpkg status file's content to the map:
 // records whose status is "install ok installed" or "hold ok installed", with
-// version, source (the package name when absent) and installed size.
+// version, source (the package name when absent), installed size and relations.
 void addStatusEntries(const std::string& content, PkgMap& map);

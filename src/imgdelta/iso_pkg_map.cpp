@@ -79,7 +79,7 @@ void addPackageListEntries(const std::string& text, const std::string& arch, con
     const auto& nameWord = words[i];
     auto key = nameWord.substr(0, nameWord.find(':'));
     auto found = lookupSource(tool, key, arch);
-    map[key] = PkgInfo{found.source, words[i + 1], found.size};
+    map[key] = PkgInfo{found.source, words[i + 1], found.size, found.relations};
   }
 }
 

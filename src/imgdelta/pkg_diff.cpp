@@ -45,6 +45,16 @@ std::string sizeChange(const std::string& oldSize, const std::string& newSize) {
   return newSize + " - " + oldSize;
 }
 
+std::string versionChangeKind(const std::string& oldVersion, const std::string& newVersion) {
+  if (ver_is_gt(newVersion, oldVersion)) {
+    return "Upgrade";
+  }
+  if (ver_is_gt(oldVersion, newVersion)) {
+    return "Downgrade";
+  }
+  return "";
+}
+
 ChangeMap isoPkgDiff(const PkgMap& oldMap, const PkgMap& newMap) {
   ChangeMap changes;
   for (const auto& kind : changeKinds()) {
@@ -66,12 +76,10 @@ ChangeMap isoPkgDiff(const PkgMap& oldMap, const PkgMap& newMap) {
     if (oldInfo.version == newInfo.version) {
       continue;
     }
-    auto size = sizeChange(oldInfo.install_size, newInfo.install_size);
-    auto versions = oldInfo.version + " -> " + newInfo.version;
-    if (ver_is_gt(newInfo.version, oldInfo.version)) {
-      changes["Upgrade"][name] = {versions, newInfo.source, size};
-    } else if (ver_is_gt(oldInfo.version, newInfo.version)) {
-      changes["Downgrade"][name] = {versions, newInfo.source, size};
+    auto kind = versionChangeKind(oldInfo.version, newInfo.version);
+    if (!kind.empty()) {
+      changes[kind][name] = {oldInfo.version + " -> " + newInfo.version, newInfo.source,
+                             sizeChange(oldInfo.install_size, newInfo.install_size)};
     }
   }
   return changes;

@@ -22,6 +22,10 @@ const std::vector<std::string>& changeKinds();
 // the text "new - old".
 std::string sizeChange(const std::string& oldSize, const std::string& newSize);
 
+// Returns "Upgrade" when newVersion is newer than oldVersion, "Downgrade" when
+// it is older, and empty text when they compare equal.
+std::string versionChangeKind(const std::string& oldVersion, const std::string& newVersion);
+
 // Classifies every package added, removed, upgraded or downgraded between two
 // package maps; the map always holds the four kinds.
 ChangeMap isoPkgDiff(const PkgMap& oldMap, const PkgMap& newMap);

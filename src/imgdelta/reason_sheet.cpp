@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "imgdelta/change_blocks.h"
+#include "imgdelta/rename_sheet.h"
 #include "imgdelta/sheet_layout.h"
 #include "imgdelta/sheet_writer.h"
 #include "platform/text.h"
@@ -73,68 +75,78 @@ platform::Result<ReviewedRows> readReviewedRows(platform::xlsx::Workbook& workbo
   return reviewed;
 }
 
-// Returns the first column, at or after from, where a block of the change sheet
-// starts, or -1 when none follows. A run puts block c at column c times its block
-// width (3, or 5 with detail), so runs with both settings may leave a gap before
-// a block; the next block is the nearer of the two places that names an architecture.
-platform::Result<int> nextBlock(platform::xlsx::Workbook& workbook, int from) {
-  int candidates[] = {(from + 2) / 3 * 3, (from + 4) / 5 * 5};
-  std::sort(std::begin(candidates), std::end(candidates));
-  for (int first : candidates) {
-    auto arch = readCell(workbook, kChangeSheet, first, 2);
-    if (!arch) {
-      return tl::unexpected(arch.error());
-    }
-    if (!arch->empty()) {
-      return first;
-    }
-  }
-  return -1;
-}
+// The architectures' packages that the rename sheet pairs: their additions and
+// removals are reviewed once, on the rename's own row.
+using ArchAndName = std::pair<std::string, std::string>;
 
-// Reads the additions and removals of every block of the change sheet. A block's
-// width comes from its own headers, so a run with another detail setting than the
-// runs that wrote the sheet still finds every block.
-platform::Result<std::map<KindAndName, ReasonEntry>> readChangeSheet(platform::xlsx::Workbook& workbook) {
+// Reads the additions and removals of every block of the change sheet, up to the
+// first block without an architecture, leaving out the paired packages.
+platform::Result<std::map<KindAndName, ReasonEntry>> readChangeSheet(platform::xlsx::Workbook& workbook,
+                                                                     const std::set<ArchAndName>& paired) {
   std::map<KindAndName, ReasonEntry> entries;
   const std::string sheet = kChangeSheet;
-  for (int from = 0;;) {
-    auto first = nextBlock(workbook, from);
-    if (!first) {
-      return tl::unexpected(first.error());
-    }
-    if (*first < 0) {
+  auto blocks = readChangeBlocks(workbook);
+  if (!blocks) {
+    return tl::unexpected(blocks.error());
+  }
+  for (const auto& block : *blocks) {
+    if (block.arch.empty()) {
       break;
     }
-    auto arch = readCell(workbook, sheet, *first, 2);
-    auto detailHeader = readCell(workbook, sheet, *first + 3, 3);
-    if (!arch || !detailHeader) {
-      return tl::unexpected(arch ? detailHeader.error() : arch.error());
-    }
-    from = *first + (*detailHeader == "源码包" ? 5 : 3);
     // A block lists its additions and removals first, so the first other kind ends them.
     for (int row = 4;; ++row) {
-      auto kind = readCell(workbook, sheet, *first, row);
+      auto kind = readCell(workbook, sheet, block.first, row);
       if (!kind) {
         return tl::unexpected(kind.error());
       }
       if (*kind != "Add" && *kind != "Delete") {
         break;
       }
-      auto name = readCell(workbook, sheet, *first + 1, row);
+      auto name = readCell(workbook, sheet, block.first + 1, row);
       if (!name) {
         return tl::unexpected(name.error());
       }
-      auto version = readCell(workbook, sheet, *first + 2, row);
+      auto version = readCell(workbook, sheet, block.first + 2, row);
       if (!version) {
         return tl::unexpected(version.error());
       }
+      if (paired.count({block.arch, *name}) != 0) {
+        continue;
+      }
       auto& entry = entries[{*kind, *name}];
-      entry.archs.push_back(*arch);
+      entry.archs.push_back(block.arch);
       entry.versions.insert(*version);
     }
   }
   return entries;
+}
+
+// The rename rows to write, by ("Rename", "old -> new"), and what they pair.
+struct Renames {
+  std::map<KindAndName, ReasonEntry> entries;
+  std::set<ArchAndName> paired;
+  std::map<KindAndName, KindAndName> sides;  // ("Delete", old) and ("Add", new) to the rename's key
+};
+
+platform::Result<Renames> readRenames(platform::xlsx::Workbook& workbook) {
+  auto blocks = readRenameBlocks(workbook);
+  if (!blocks) {
+    return tl::unexpected(blocks.error());
+  }
+  Renames renames;
+  for (const auto& [arch, pairs] : *blocks) {
+    for (const auto& pair : pairs) {
+      KindAndName key{kRenameKind, pair.oldName + " -> " + pair.newName};
+      auto& entry = renames.entries[key];
+      entry.archs.push_back(arch);
+      entry.versions.insert(pair.oldVersion + " -> " + pair.newVersion);
+      renames.paired.insert({arch, pair.oldName});
+      renames.paired.insert({arch, pair.newName});
+      renames.sides.try_emplace({"Delete", pair.oldName}, key);
+      renames.sides.try_emplace({"Add", pair.newName}, key);
+    }
+  }
+  return renames;
 }
 
 }  // namespace
@@ -148,14 +160,33 @@ platform::Result<void> setPkgUpdateDesc(platform::xlsx::Workbook& workbook, cons
     return tl::unexpected(reviewed.error());
   }
   const bool hasChangeSheet = workbook.hasSheet(kChangeSheet);
+  auto renames = readRenames(workbook);
+  if (!renames) {
+    return tl::unexpected(renames.error());
+  }
   std::map<KindAndName, ReasonEntry> entries;
   if (hasChangeSheet) {
-    auto read = readChangeSheet(workbook);
+    auto read = readChangeSheet(workbook, renames->paired);
     if (!read) {
       return tl::unexpected(read.error());
     }
     entries = std::move(*read);
   }
+  // A reason written on the addition or removal of a package that is now seen
+  // as renamed goes with the rename.
+  for (const auto& key : reviewed->order) {
+    auto side = renames->sides.find(key);
+    if (entries.count(key) != 0 || side == renames->sides.end()) {
+      continue;
+    }
+    auto& target = reviewed->byKey[side->second].reasons;
+    for (const auto& reason : reviewed->byKey[key].reasons) {
+      if (std::find(target.begin(), target.end(), reason) == target.end()) {
+        target.push_back(reason);
+      }
+    }
+  }
+  entries.merge(renames->entries);
 
   workbook.deleteSheet(sheet);
   (void)workbook.addSheet(sheet);
@@ -175,7 +206,7 @@ platform::Result<void> setPkgUpdateDesc(platform::xlsx::Workbook& workbook, cons
     return found == reviewed->byKey.end() ? std::string() : platform::join(found->second.reasons, "\n");
   };
   int row = 3;
-  for (const char* kind : {"Add", "Delete"}) {
+  for (const char* kind : {"Add", "Delete", kRenameKind}) {
     for (const auto& [key, entry] : entries) {
       if (key.first != kind) {
         continue;
@@ -190,7 +221,7 @@ platform::Result<void> setPkgUpdateDesc(platform::xlsx::Workbook& workbook, cons
   }
   // Reasons whose change is gone stay, below the listed changes, for reviewers to settle.
   for (const auto& key : reviewed->order) {
-    if (entries.count(key) != 0) {
+    if (entries.count(key) != 0 || renames->sides.count(key) != 0) {
       continue;
     }
     writer.text(0, row, key.first);

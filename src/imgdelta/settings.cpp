@@ -22,19 +22,22 @@ std::string xlsxNameFor(const std::string& value) {
   return value + extension;
 }
 
-Settings makeSettings(const char* asRoot, const char* aptTool, const char* password, const char* xlsxName) {
+Settings makeSettings(const char* asRoot, const char* aptTool, const char* password, const char* xlsxName,
+                      const char* showRename) {
   Settings result;
   result.asRoot = asRoot != nullptr && std::strcmp(asRoot, "true") == 0;
   result.aptTool = aptTool != nullptr ? aptTool : "";
   result.withDetail = result.asRoot || !result.aptTool.empty();
   result.sudoPassword = password != nullptr ? password : "";
   result.xlsxName = xlsxNameFor(xlsxName != nullptr ? xlsxName : "");
+  result.showRename = showRename != nullptr && std::strcmp(showRename, "true") == 0;
   return result;
 }
 
 Settings loadSettings() {
   Settings settings = makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"),
-                                   std::getenv(kPasswordVariable), std::getenv("IMGDELTA_XLSX_NAME"));
+                                   std::getenv(kPasswordVariable), std::getenv("IMGDELTA_XLSX_NAME"),
+                                   std::getenv("IMGDELTA_SHOW_RENAME"));
   settings.progress = platform::ProgressLines::fromEnvironment().enabled();
   return settings;
 }

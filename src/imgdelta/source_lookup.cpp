@@ -104,7 +104,9 @@ void showChunk(const std::string& tool, const std::vector<std::string>& names, c
 SourceAndSize parseShowRecord(const std::string& name, const std::string& output) {
   SourceAndSize result{name, ""};
   int matched = 0;
-  for (const auto& line : platform::splitLines(output, platform::LastPiece::Keep)) {
+  auto lines = platform::splitLines(output, platform::LastPiece::Keep);
+  result.relations = relationFields(lines, 0);
+  for (const auto& line : lines) {
     if (line.empty()) {
       break;
     }

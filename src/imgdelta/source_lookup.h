@@ -6,15 +6,20 @@
 
 #include "platform/progress.h"
 
-// A package's source name and installed size as the package tool reports them.
+#include "imgdelta/pkg_info.h"
+
+// A package's source name, installed size and relation fields as the package
+// tool reports them.
 struct SourceAndSize {
   std::string source;
   std::string size;
+  PkgRelations relations{};
 };
 
 // Reads the first record of show output: the source defaults to the package
 // name, "Source: " and "Installed-Size: " lines set their second word; an empty
-// line or the third matching line ends the reading.
+// line or the third matching line ends the reading of these two. The relation
+// fields come from the whole first record.
 SourceAndSize parseShowRecord(const std::string& name, const std::string& output);
 
 // Returns the package's first show record, as "tool show name:arch name" prints

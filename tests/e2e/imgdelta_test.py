@@ -6,7 +6,7 @@ import os
 import re
 import unittest
 
-from imgdelta_support import ImgdeltaTestCase, SHOW_TOOL, SUDO_DIR
+from imgdelta_support import ImgdeltaTestCase, RENAME_NEW, RENAME_OLD, SHOW_TOOL
 from world.images import build as images
 
 HELP = (
@@ -17,6 +17,7 @@ HELP = (
     "    IMGDELTA_APT_TOOL=[NULL|apt|apt-cache|other] \t 指定apt工具,用于获取源码包和被依赖关系($IMGDELTA_APT_TOOL show) \t default=NULL\n"
     "    IMGDELTA_AS_ROOT=[true|false]                \t 通过/var/lib/dpkg/status解析预装列表,需要sudo权限             \t default=false\n"
     "    IMGDELTA_PASSWORD=[NULL|sudo_password]       \t sudo密码                                                   \t default=NULL\n"
+    "    IMGDELTA_SHOW_RENAME=[true|false]            \t 两个镜像对比时追加输出重命名软件包(Rename行)               \t default=false\n"
     "\n参数:\n"
     "    imgdelta                            \t\t# 打印帮助文档\n"
     "    imgdelta ISOA.iso                   \t\t# 输出镜像中预装列表列表\n"
@@ -35,7 +36,7 @@ class HelpAndDispatch(ImgdeltaTestCase):
             self.assertEqual(proc.stdout.decode("utf-8"), HELP)
             self.assertEqual(proc.stderr, b"")
             self.assertEqual(proc.returncode, 0)
-        self.assertEqual(HELP.count("\n"), 17)
+        self.assertEqual(HELP.count("\n"), 18)
 
     def test_xlsx_word_is_case_sensitive(self):
         proc = self.imgdelta("XLSX")
@@ -224,13 +225,6 @@ class AsRoot(ImgdeltaTestCase):
         images.status_record("half", "0.8", status="install ok half-installed"),
     ])
 
-    def root_env(self, password="s3cret phrase", **variables):
-        env = self.env(IMGDELTA_AS_ROOT="true", IMGDELTA_PASSWORD=password,
-                       SUDO_STANDIN_PASSWORD="s3cret phrase",
-                       SUDO_STANDIN_LOG=os.path.join(self.scratch, "sudo.log"), **variables)
-        env["PATH"] = SUDO_DIR + os.pathsep + env.get("PATH", "")
-        return env
-
     def sudo_calls(self):
         with open(os.path.join(self.scratch, "sudo.log")) as f:
             return [json.loads(line) for line in f]
@@ -333,3 +327,29 @@ class AsRoot(ImgdeltaTestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Renames(ImgdeltaTestCase):
+
+    DIFF = [
+        "Add libbar2t64 1.5 bar ", "Add libfoo2 2.0 foo ", "Add libfoo3 3.0 foo ", "Add libicu76 76.1-4 icu 37000",
+        "Add libssl3t64 3.3.1-1 openssl 8000", "Add openssl-provider-legacy 3.3.1-1 openssl ",
+        "Delete libbar2 2.0 bar -", "Delete libfoo1 1.0 foo -", "Delete libicu72 72.1-3 icu -36000",
+        "Delete libssl3 3.0.11-1 openssl -6000"]
+    RENAMES = [
+        "Rename libbar2 libbar2t64 2.0 -> 1.5 Downgrade Provides/Replaces",
+        "Rename libicu72 libicu76 72.1-3 -> 76.1-4 Upgrade 同源+soname变更",
+        "Rename libssl3 libssl3t64 3.0.11-1 -> 3.3.1-1 Upgrade Provides/Replaces/Breaks"]
+
+    def test_rename_lines_only_on_request(self):
+        self.image("old.iso", status=RENAME_OLD)
+        self.image("new.iso", status=RENAME_NEW)
+        default = self.imgdelta("old.iso", "new.iso", env=self.root_env())
+        self.assertEqual((self.lines(default), default.returncode), (self.DIFF, 0))
+        for value in ("false", "TRUE", "1", ""):
+            proc = self.imgdelta("old.iso", "new.iso", env=self.root_env(IMGDELTA_SHOW_RENAME=value))
+            self.assertEqual(proc.stdout, default.stdout, value)
+        proc = self.imgdelta("old.iso", "new.iso", env=self.root_env(IMGDELTA_SHOW_RENAME="true"))
+        lines = proc.stdout.splitlines()
+        self.assertEqual(sorted(lines[:-3]), self.DIFF)
+        self.assertEqual(lines[-3:], self.RENAMES)

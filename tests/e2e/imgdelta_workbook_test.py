@@ -7,12 +7,13 @@ import zipfile
 
 import openpyxl
 
-from imgdelta_support import ImgdeltaTestCase, SHOW_TOOL, WORKBOOK
+from imgdelta_support import ImgdeltaTestCase, RENAME_NEW, RENAME_OLD, SHOW_TOOL, WORKBOOK
 
 CHANGE = "软件包变动列表"
 FULL = "软件包预装列表"
 SAME = "软件包同源异构列表"
 REASON = "新增／删除软件原因备注"
+RENAME = "重命名软件包"
 
 
 def values(sheet):
@@ -79,8 +80,8 @@ class ChangeSheet(WorkbookTestCase):
             if arch == "arm64":
                 sheet = self.open()[CHANGE]
                 self.assertEqual(values(sheet)[3:9], [
-                    ["Add", "new", "1", "Add", "q", "1"],
-                    ["Delete", "also-gone", "1", "Upgrade", "p", "1 -> 2"],
+                    ["Add", "new", "1", "", "Add", "q", "1"],
+                    ["Delete", "also-gone", "1", "", "Upgrade", "p", "1 -> 2"],
                     ["Delete", "gone", "1"],
                     ["Downgrade", "down", "2 -> 1"],
                     ["Upgrade", "up", "1.0 -> 1.1"]])
@@ -88,20 +89,20 @@ class ChangeSheet(WorkbookTestCase):
         self.assertEqual(book.sheetnames, [CHANGE])
         sheet = book[CHANGE]
         self.assertEqual(values(sheet), [
-            [CHANGE], ["amd64", "", "", "arm64"], ["变更类型", "包名", "版本"] * 2,
-            ["Delete", "also-gone", "1", "Add", "q", "1"],
-            ["", "", "", "Upgrade", "p", "1 -> 2"]])
-        self.assertEqual(sorted(str(r) for r in sheet.merged_cells.ranges), ["A1:C1", "A2:C2", "D2:F2"])
-        self.assertTrue(all(styled(sheet[c]) for c in ("A1", "A2", "D2", "A3", "F3")))
+            [CHANGE], ["amd64", "", "", "", "arm64"], ["变更类型", "包名", "版本", "备注"] * 2,
+            ["Delete", "also-gone", "1", "", "Add", "q", "1"],
+            ["", "", "", "", "Upgrade", "p", "1 -> 2"]])
+        self.assertEqual(sorted(str(r) for r in sheet.merged_cells.ranges), ["A1:D1", "A2:D2", "E2:H2"])
+        self.assertTrue(all(styled(sheet[c]) for c in ("A1", "A2", "E2", "A3", "H3")))
         self.assertFalse(styled(sheet["A4"]))
 
     def test_detail_columns_and_the_empty_architecture(self):
         self.image("old.iso", arch=None, packages=[("p", "1")])
         self.image("new.iso", arch=None, packages=[("p", "2"), ("added", "1")])
         proc = self.imgdelta("old.iso", "new.iso", "xlsx", IMGDELTA_APT_TOOL=SHOW_TOOL)
-        self.assertEqual(proc.stdout, "%s  finish\n" % CHANGE)
+        self.assertEqual(proc.stdout, "%s  finish\n%s  finish\n" % (CHANGE, RENAME))
         self.assertEqual(values(self.open()[CHANGE]), [
-            [CHANGE], [], ["变更类型", "包名", "版本", "源码包", "大小变动(KB)"],
+            [CHANGE], [], ["变更类型", "包名", "版本", "源码包", "大小变动(KB)", "备注"],
             ["Add", "added", "1", "added-src", "50"], ["Upgrade", "p", "1 -> 2", "p-src", "0"]])
 
 
@@ -343,7 +344,7 @@ class SheetLayout(WorkbookTestCase):
 
         # Each column as wide as its longest text plus two; CJK headers count double.
         self.assertEqual(widths(FULL, "ABCD"), [28, 10, 12, 18])
-        self.assertEqual(widths(CHANGE, "ABCDEF"), [10, 28, 10, 10, 12, 18])
+        self.assertEqual(widths(CHANGE, "ABCDEFGH"), [10, 28, 10, 6, 10, 12, 18, 6])
         self.assertEqual(widths(SAME, "ABCDE"), [28, 8, 10, 18, 12])
         reason = book[REASON]
         self.assertEqual(widths(REASON, "ABCDE"), [10, 28, 18, 13, 6])
@@ -423,3 +424,72 @@ class WorkbookFile(WorkbookTestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class RenameSheet(WorkbookTestCase):
+
+    HEADERS = ["旧包名", "旧版本", "新包名", "新版本", "源码包", "关联方式", "版本变化"]
+    PAIRS = [["libbar2", "2.0", "libbar2t64", "1.5", "bar", "Provides/Replaces", "Downgrade"],
+             ["libicu72", "72.1-3", "libicu76", "76.1-4", "icu", "同源+soname变更", "Upgrade"],
+             ["libssl3", "3.0.11-1", "libssl3t64", "3.3.1-1", "openssl", "Provides/Replaces/Breaks", "Upgrade"]]
+
+    def setUp(self):
+        super().setUp()
+        self.image("old.iso", status=RENAME_OLD)
+        self.image("new.iso", status=RENAME_NEW)
+        self.image("arm_old.iso", arch="arm64", status=RENAME_OLD)
+        self.image("arm_new.iso", arch="arm64", status=RENAME_OLD.replace("libfoo1", "libfoo9"))
+
+    def test_renames_get_a_sheet_remarks_and_one_reviewed_reason(self):
+        proc = self.imgdelta("old.iso", "new.iso", "xlsx", env=self.root_env())
+        self.assertEqual((proc.stdout, proc.returncode),
+                         ("%s amd64 finish\n%s amd64 finish\n" % (CHANGE, RENAME), 0))
+        proc = self.imgdelta("arm_old.iso", "arm_new.iso", "xlsx", env=self.root_env())
+        self.assertEqual(proc.returncode, 0, proc.stdout)
+        book = self.open()
+        self.assertEqual(values(book[RENAME]), [
+            [RENAME], ["amd64", "", "", "", "", "", "", "arm64"], self.HEADERS * 2,
+            self.PAIRS[0] + ["libfoo1", "1.0", "libfoo9", "1.0", "foo", "同源+soname变更"],
+            self.PAIRS[1], self.PAIRS[2]])
+        self.assertIn("H2:N2", [str(r) for r in book[RENAME].merged_cells.ranges])
+        amd64 = book[CHANGE].iter_rows(min_row=4, max_col=6, values_only=True)
+        remarks = {row[1]: row[5] for row in amd64 if row[5]}
+        self.assertEqual(remarks, {"libbar2t64": "由 libbar2 重命名", "libicu76": "由 libicu72 重命名",
+                                   "libssl3t64": "由 libssl3 重命名", "libbar2": "重命名为 libbar2t64",
+                                   "libicu72": "重命名为 libicu76", "libssl3": "重命名为 libssl3t64"})
+        self.assertEqual(values(book[CHANGE])[2][:6], ["变更类型", "包名", "版本", "源码包", "大小变动(KB)", "备注"])
+
+        # A reason written on the removal of libicu72 before renames were paired.
+        path = os.path.join(self.scratch, WORKBOOK)
+        self.imgdelta("xlsx")
+        book = self.open()
+        book[REASON].append(["Delete", "libicu72", "72.1-3", "amd64", "icu moved on"])
+        book.save(path)
+        proc = self.imgdelta("xlsx")
+        self.assertEqual((proc.stdout, proc.returncode), ("%s finish\n" % REASON, 0))
+        rows = values(self.open()[REASON])[2:]
+        self.assertEqual(rows, [
+            ["Add", "libfoo2", "2.0", "amd64"], ["Add", "libfoo3", "3.0", "amd64"],
+            ["Add", "openssl-provider-legacy", "3.3.1-1", "amd64"], ["Delete", "libfoo1", "1.0", "amd64"],
+            ["Rename", "libbar2 -> libbar2t64", "2.0 -> 1.5", "amd64"],
+            ["Rename", "libfoo1 -> libfoo9", "1.0 -> 1.0", "arm64"],
+            ["Rename", "libicu72 -> libicu76", "72.1-3 -> 76.1-4", "amd64", "icu moved on"],
+            ["Rename", "libssl3 -> libssl3t64", "3.0.11-1 -> 3.3.1-1", "amd64"]])
+
+        # The reviewer's rename reason outlives the next runs of both kinds.
+        book = self.open()
+        book[REASON]["E10"] = "time_t is 64 bits now"
+        book.save(path)
+        self.imgdelta("old.iso", "new.iso", "xlsx", env=self.root_env())
+        self.imgdelta("xlsx")
+        rows = values(self.open()[REASON])[2:]
+        self.assertEqual(rows[6:], [["Rename", "libicu72 -> libicu76", "72.1-3 -> 76.1-4", "amd64", "icu moved on"],
+                                    ["Rename", "libssl3 -> libssl3t64", "3.0.11-1 -> 3.3.1-1", "amd64",
+                                     "time_t is 64 bits now"]])
+
+        # Without source names nothing pairs: the architecture's renames are cleared.
+        self.image("plain_old.iso", packages=[("libssl3", "1")])
+        self.image("plain_new.iso", packages=[("libssl3t64", "2")])
+        proc = self.imgdelta("plain_old.iso", "plain_new.iso", "xlsx")
+        self.assertEqual(proc.stdout, "%s amd64 finish\n%s amd64 finish\n" % (CHANGE, RENAME))
+        self.assertEqual(values(self.open()[RENAME])[3][:8], ["", "", "", "", "", "", "", "libfoo1"])

@@ -69,6 +69,16 @@ TEST(ShowRecord, ReadsFirstRecordUpToThreeMatchingLines) {
   EXPECT_EQ(third.size, "3");
 }
 
+TEST(ShowRecord, RelationFieldsComeFromTheWholeFirstRecord) {
+  auto record = parseShowRecord("libssl3t64",
+                                "Package: libssl3t64\nSource: openssl\nVersion: 3.3.1-1\nInstalled-Size: 8\n"
+                                "Replaces: libssl3\nProvides: libssl3 (= 3.3.1-1)\nBreaks: ssh (<< 1:9),\n"
+                                " libssl3 (<< 3.3.1-1)\nDescription: x\n\nPackage: libssl3t64\nConflicts: y\n"
+                                "Replaces: other\n");
+  EXPECT_EQ(record.relations,
+            (PkgRelations{" libssl3 (= 3.3.1-1)", " libssl3", " ssh (<< 1:9), libssl3 (<< 3.3.1-1)"}));
+}
+
 TEST(DpkgStatus, KeepsInstalledAndHeldRecordsWithTheirFields) {
   PkgMap map;
   addStatusEntries(
@@ -94,4 +104,15 @@ TEST(DpkgStatus, StopsARecordAfterFourKnownFields) {
       "Version: 9\nPackage: b\nStatus: install ok installed\nVersion: 5\n",
       map);
   EXPECT_EQ(map, (PkgMap{{"a", {"s", "1", "2"}}, {"b", {"b", "5", ""}}}));
+}
+
+TEST(DpkgStatus, KeepsTheRelationFieldsOfARecord) {
+  PkgMap map;
+  addStatusEntries(
+      "Package: libbar2t64\nStatus: install ok installed\nSource: bar\nVersion: 1.5\nInstalled-Size: 2\n"
+      "Provides: libbar2\nReplaces: libbar2\nDescription: d\n\n"
+      "Package: other\nStatus: install ok installed\nVersion: 1\nBreaks: x\n",
+      map);
+  EXPECT_EQ(map["libbar2t64"].relations, (PkgRelations{" libbar2", " libbar2", ""}));
+  EXPECT_EQ(map["other"].relations, (PkgRelations{"", "", " x"}));
 }

@@ -39,21 +39,25 @@ TEST(ChangeBlock, FillsBlocksLeftToRightAndRewritesAnArchitecturesBlock) {
                         {"Delete", {{"d", {"1", "s", "-"}}}},
                         {"Add", {{"a1", {"1", "", ""}}, {"a2", {"2", "", ""}}}},
                         {"Downgrade", {{"g", {"2 -> 1", "", ""}}}}});
-  EXPECT_EQ(writeChangeBlock(workbook, "amd64", amd64, false), 0);
+  EXPECT_EQ(writeChangeBlock(workbook, "amd64", amd64, false, {{"d", "重命名为 a1"}, {"a1", "由 d 重命名"}}), 0);
   EXPECT_EQ(column(workbook, kChangeSheet, 'A', 2, 9),
             (std::vector<std::string>{"amd64", "变更类型", "Add", "Add", "Delete", "Downgrade", "Upgrade", ""}));
   EXPECT_EQ(cell(workbook, kChangeSheet, "C7"), "2 -> 1");
+  EXPECT_EQ(column(workbook, kChangeSheet, 'D', 3, 7),
+            (std::vector<std::string>{"备注", "由 d 重命名", "", "重命名为 a1", ""}));
 
   EXPECT_EQ(writeChangeBlock(workbook, "arm64", changes({{"Add", {{"x", {"9", "src", "7"}}}}}), true), 1);
-  EXPECT_EQ(cell(workbook, kChangeSheet, "F2"), "arm64");
-  EXPECT_EQ(cell(workbook, kChangeSheet, "J3"), "大小变动(KB)");
-  EXPECT_EQ(cell(workbook, kChangeSheet, "I4"), "src");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "E2"), "arm64");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "I3"), "大小变动(KB)");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "J3"), "备注");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "H4"), "src");
 
   // A shorter rerun for amd64 leaves no stale rows and keeps the other block.
   EXPECT_EQ(writeChangeBlock(workbook, "amd64", changes({{"Delete", {{"z", {"3", "", "-"}}}}}), false), 0);
   EXPECT_EQ(column(workbook, kChangeSheet, 'A', 4, 8), (std::vector<std::string>{"Delete", "", "", "", ""}));
   EXPECT_EQ(column(workbook, kChangeSheet, 'C', 4, 8), (std::vector<std::string>{"3", "", "", "", ""}));
-  EXPECT_EQ(cell(workbook, kChangeSheet, "F4"), "Add");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "D4"), "");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "E4"), "Add");
 }
 
 TEST(ChangeBlock, AnEmptyArchitectureBlockCountsAsFree) {
@@ -139,12 +143,31 @@ TEST(ReasonSheet, KeepsEveryReasonWhereverItStands) {
   EXPECT_EQ(column(workbook, sheet, 'E', 3, 3), (std::vector<std::string>{"dropped upstream"}));
 }
 
-TEST(ReasonSheet, FindsBlocksOfBothWidths) {
-  // amd64 was written without detail (A to C), arm64 with it (F to J, as block 1 of width 5).
+TEST(ChangeBlock, BlocksWrittenBeforeTheRemarksColumnAreReadAndWidened) {
+  // As earlier versions left it: amd64 without detail (A to C), arm64 with it as
+  // block 1 of width 5 (F to J), neither with a remarks column.
   auto workbook = Workbook::create();
-  ASSERT_TRUE(writeChangeBlock(workbook, "amd64", changes({{"Add", {{"a", {"1", "", ""}}}}}), false));
-  ASSERT_EQ(writeChangeBlock(workbook, "arm64", changes({{"Delete", {{"d", {"2", "s", "-1"}}}}}), true), 1);
-  ASSERT_TRUE(writeChangeBlock(workbook, "riscv64", changes({{"Add", {{"a", {"3", "s", "1"}}}}}), true));
+  ASSERT_TRUE(workbook.addSheet(kChangeSheet));
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+           {"A2", "amd64"}, {"A3", "变更类型"}, {"B3", "包名"},   {"C3", "版本"},         {"A4", "Add"},
+           {"B4", "a"},     {"C4", "1"},        {"F2", "arm64"},  {"F3", "变更类型"},     {"G3", "包名"},
+           {"H3", "版本"},  {"I3", "源码包"},   {"J3", "大小变动(KB)"}, {"F4", "Delete"}, {"G4", "d"},
+           {"H4", "2"}}) {
+    ASSERT_TRUE(workbook.setCellText(kChangeSheet, name, text));
+  }
+  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  EXPECT_EQ(column(workbook, kReasonSheet, 'D', 3, 5), (std::vector<std::string>{"amd64", "arm64", ""}));
+
+  // amd64 grows by its remarks column: arm64 moves right with its rows.
+  ASSERT_EQ(writeChangeBlock(workbook, "amd64", changes({{"Add", {{"a", {"5", "", ""}}}}}), false), 0);
+  EXPECT_EQ(column(workbook, kChangeSheet, 'D', 3, 4), (std::vector<std::string>{"备注", ""}));
+  EXPECT_EQ(column(workbook, kChangeSheet, 'E', 2, 5), (std::vector<std::string>{"arm64", "变更类型", "Delete", ""}));
+  EXPECT_EQ(cell(workbook, kChangeSheet, "G4"), "2");
+  EXPECT_EQ(cell(workbook, kChangeSheet, "J3"), "");
+  ASSERT_EQ(writeChangeBlock(workbook, "arm64", changes({{"Delete", {{"d", {"3", "s", "-1"}}}}}), true), 1);
+  EXPECT_EQ(cell(workbook, kChangeSheet, "J3"), "备注");
+  ASSERT_EQ(writeChangeBlock(workbook, "riscv64", changes({{"Add", {{"a", {"3", "s", "1"}}}}}), true), 2);
+  EXPECT_EQ(cell(workbook, kChangeSheet, "K2"), "riscv64");
   ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
   EXPECT_EQ(column(workbook, kReasonSheet, 'D', 3, 5), (std::vector<std::string>{"amd64,riscv64", "arm64", ""}));
 }
