@@ -24,8 +24,7 @@ void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(par
 void declareOptions(platform::OptionParser& parser) {
   parser.addSwitch("h", "this help.");
   parser.addString("filename", "this SourceList or PackageList.");
-  parser.addString("jobs", "this many packages gathered at once (1 to 32); the report is the same for any number.",
-                   "1");
+  parser.addInteger("jobs", "this many packages gathered at once (1 to 32); the report is the same for any number.", 1);
   parser.addString("output", "this output type: yaml, json, xlsx, spdx or cyclonedx.", "yaml");
 }
 
@@ -77,9 +76,9 @@ int runPkgledger(const std::vector<std::string>& args) {
     printUsage(parser);
     return 0;
   }
-  const auto jobs = parseJobs(parser.getString("jobs"));
-  if (!jobs) {
-    std::fprintf(stderr, "%s\n", jobs.error().message.c_str());
+  const long long jobs = parser.getInteger("jobs");
+  if (jobs < 1 || jobs > kMaxJobs) {
+    std::fprintf(stderr, "invalid value \"%lld\" for flag -jobs: not between 1 and %d\n", jobs, kMaxJobs);
     printUsage(parser);
     return 2;
   }
@@ -103,5 +102,5 @@ int runPkgledger(const std::vector<std::string>& args) {
     return 1;
   }
   const auto progress = platform::ProgressLines::fromEnvironment();
-  return reportData(gatherRecords(*lines, *jobs, progress), *plan) ? 0 : 1;
+  return reportData(gatherRecords(*lines, static_cast<int>(jobs), progress), *plan) ? 0 : 1;
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,7 +10,6 @@
 #include "pkgledger/field_lines.h"
 #include "pkgledger/source_record.h"
 #include "platform/file_util.h"
-#include "platform/go_quote.h"
 #include "platform/logger.h"
 
 namespace {
@@ -24,16 +22,6 @@ struct Finished {
 };
 
 }  // namespace
-
-platform::Result<int> parseJobs(const std::string& text) {
-  int jobs = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMaxJobs) {
-    return platform::fail("invalid value " + platform::goQuote(text) + " for flag -jobs: a whole number from 1 to " +
-                          std::to_string(kMaxJobs));
-  }
-  return jobs;
-}
 
 std::vector<sourceInfo> gatherRecords(const std::vector<std::string>& lines, int jobs,
                                       const platform::ProgressLines& progress) {

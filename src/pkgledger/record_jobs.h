@@ -10,9 +10,6 @@
 // The most packages gathered at once; each job holds a working directory and a child.
 inline constexpr int kMaxJobs = 32;
 
-// Reads the -jobs value: a whole number from 1 to kMaxJobs; the error names the value.
-platform::Result<int> parseJobs(const std::string& text);
-
 // Gathers the record of every list line, in list order, up to jobs lines at
 // once. Each line's logger lines reach standard error together and in list
 // order, so the records and the lines are those of one line after another;
