@@ -78,12 +78,15 @@ bool batchable(const LanguangeHeader& file) {
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
+constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+
 // What the batched runs built for one file: its records as the tags stream
-// in, then its document line once taken.
+// in; once its line is taken, where that line went among the document's
+// lines (kNoLine when the file gave none).
 struct FileBuild {
   explicit FileBuild(PolicyType language) : builder(language) {}
   HeaderBuilder builder;
-  std::optional<std::string> line;
+  std::optional<std::size_t> taken;
 };
 
 using TagGroups = std::unordered_map<std::string, FileBuild>;
@@ -111,7 +114,7 @@ BatchRun runBatch(const std::vector<const LanguangeHeader*>& chunk, const std::s
     chunkGroups.try_emplace(file->FilePath, file->Type);  // a file without tags is still known to have run
   }
   // The tag file streams by: a large header's tags are never all held at once.
-  const platform::Result<void> read = readCTags(tagFile, [&](CTagsStruct&& tag) {
+  const platform::Result<void> read = readCTags(tagFile, [&](const CTagsStruct& tag) {
     // Pseudo-tags carry a value in "path" but no kind; per-file runs ignore them too.
     if (tag.Kind.empty()) {
       return;
@@ -295,10 +298,15 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
     std::string line;
     if (auto group = groups.find(file.FilePath); group != groups.end()) {
       FileBuild& build = group->second;
-      if (!build.line) {
-        build.line = build.builder.takeLine(recordPath);
+      if (build.taken) {
+        // The same file listed again: the same line again.
+        if (*build.taken != kNoLine) {
+          lines.push_back(lines[*build.taken]);
+        }
+        continue;
       }
-      line = *build.line;
+      line = build.builder.takeLine(recordPath);
+      build.taken = line.empty() ? kNoLine : lines.size();
     } else {
       removeEntry(tagFile);
       const bool ran =

@@ -228,7 +228,7 @@ std::string buildHeaderJson(const std::string& filePath, const std::vector<CTags
 platform::Result<std::string> generateHeaderJson(const std::string& filePath, const std::string& tagFile,
                                                  PolicyType language) {
   HeaderBuilder builder(language);
-  if (platform::Result<void> read = readCTags(tagFile, [&](CTagsStruct&& tag) { builder.add(tag); }); !read) {
+  if (platform::Result<void> read = readCTags(tagFile, [&](const CTagsStruct& tag) { builder.add(tag); }); !read) {
     return tl::unexpected(read.error());
   }
   return builder.takeLine(filePath);

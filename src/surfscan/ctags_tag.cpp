@@ -60,8 +60,8 @@ void appendUtf8(std::string& out, unsigned code) {
 }
 
 // Reads the flat objects of text members that the generator writes, about ten
-// times faster than building a JSON document per line. It gives up (nothing)
-// on anything beyond them: a key that is not plain lower case, a member seen
+// times faster than building a JSON document per line. It gives up (false)
+// on anything beyond them: a member named in other capitals, a member seen
 // twice, a number, a nested value, a surrogate escape, bytes that are not
 // UTF-8 or any syntax error. The lenient decoder then reads the line, so both
 // ways give the same tag.
@@ -69,11 +69,15 @@ class FlatTagReader {
 public:
   explicit FlatTagReader(std::string_view line) : m_line(line) {}
 
-  std::optional<CTagsStruct> read() {
-    CTagsStruct tag;
+  // Decodes into tag, whose texts keep their storage from the line before:
+  // a tag file of many thousand lines then costs few allocations.
+  bool read(CTagsStruct& tag) {
+    for (std::size_t member = 0; member < std::size(kMemberNames); ++member) {
+      memberTarget(tag, member)->clear();
+    }
     skipBlanks();
     if (!take('{')) {
-      return std::nullopt;
+      return false;
     }
     skipBlanks();
     if (!take('}')) {
@@ -82,11 +86,11 @@ public:
         skipBlanks();
         std::string_view key;
         if (!readKey(key)) {
-          return std::nullopt;
+          return false;
         }
         skipBlanks();
         if (!take(':')) {
-          return std::nullopt;
+          return false;
         }
         skipBlanks();
         std::size_t member = std::size(kMemberNames);
@@ -94,7 +98,7 @@ public:
           if (sameIgnoringCase(kMemberNames[k], key)) {
             // A member named in other capitals is matched only by the lenient decoder.
             if (kMemberNames[k] != key) {
-              return std::nullopt;
+              return false;
             }
             member = k;
           }
@@ -102,25 +106,25 @@ public:
         std::string* target = nullptr;
         if (member < std::size(kMemberNames)) {
           if ((seen & (1U << member)) != 0) {
-            return std::nullopt;
+            return false;
           }
           seen |= 1U << member;
           target = memberTarget(tag, member);
         }
         if (!readValue(target)) {
-          return std::nullopt;
+          return false;
         }
         skipBlanks();
       } while (take(','));
       if (!take('}')) {
-        return std::nullopt;
+        return false;
       }
     }
     skipBlanks();
     if (m_at != m_line.size()) {
-      return std::nullopt;
+      return false;
     }
-    return tag;
+    return true;
   }
 
 private:
@@ -281,18 +285,26 @@ CTagsStruct decodeLeniently(const std::string_view line) {
   return tag;
 }
 
+void decodeInto(std::string_view line, CTagsStruct& tag) {
+  if (!FlatTagReader(line).read(tag)) {
+    tag = decodeLeniently(line);
+  }
+}
+
 }  // namespace
 
 CTagsStruct decodeCTag(std::string_view line) {
-  if (std::optional<CTagsStruct> tag = FlatTagReader(line).read()) {
-    return std::move(*tag);
-  }
-  return decodeLeniently(line);
+  CTagsStruct tag;
+  decodeInto(line, tag);
+  return tag;
 }
 
-platform::Result<void> readCTags(const std::string& tagFile, const std::function<void(CTagsStruct&&)>& onTag) {
-  const platform::Result<std::size_t> lines =
-      platform::forEachLine(tagFile, [&](std::string_view line) { onTag(decodeCTag(line)); });
+platform::Result<void> readCTags(const std::string& tagFile, const std::function<void(const CTagsStruct&)>& onTag) {
+  CTagsStruct tag;
+  const platform::Result<std::size_t> lines = platform::forEachLine(tagFile, [&](std::string_view line) {
+    decodeInto(line, tag);
+    onTag(tag);
+  });
   if (!lines) {
     return platform::fail(lines.error().message);
   }

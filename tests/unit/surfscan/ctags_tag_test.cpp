@@ -83,14 +83,14 @@ TEST(CtagsTag, ReadCTagsStreamsEveryCompleteLine) {
                                            << R"j({"name": ")j" << longName << R"j(", "kind": "macro"})j" << "\n"
                                            << R"j({"name": "cut", "kind": "macro"})j";
   std::vector<CTagsStruct> tags;
-  ASSERT_TRUE(readCTags(tagFile, [&](CTagsStruct&& tag) { tags.push_back(std::move(tag)); }));
+  ASSERT_TRUE(readCTags(tagFile, [&](const CTagsStruct& tag) { tags.push_back(tag); }));
   ASSERT_EQ(tags.size(), 2u);
   EXPECT_EQ(tags[0].Name, "P");
   EXPECT_EQ(tags[1].Name, longName);
   EXPECT_EQ(tags[1].Kind, "macro");
   std::ofstream(tagFile, std::ios::trunc).flush();
-  EXPECT_FALSE(readCTags(tagFile, [](CTagsStruct&&) {}));
-  EXPECT_FALSE(readCTags(tagFile + ".missing", [](CTagsStruct&&) {}));
+  EXPECT_FALSE(readCTags(tagFile, [](const CTagsStruct&) {}));
+  EXPECT_FALSE(readCTags(tagFile + ".missing", [](const CTagsStruct&) {}));
 }
 
 }  // namespace
