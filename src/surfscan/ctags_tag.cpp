@@ -5,6 +5,7 @@
 
 #include "platform/json_decoder.h"
 #include "platform/line_reader.h"
+#include "platform/text.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -17,46 +18,6 @@ std::string* memberTarget(CTagsStruct& tag, std::size_t member) {
   std::string* const targets[] = {&tag.Name,  &tag.Path,      &tag.Pattern,   &tag.Access, &tag.Kind,
                                   &tag.Scope, &tag.ScopeKind, &tag.Signature, &tag.Typeref};
   return targets[member];
-}
-
-char lowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAsciiChar(a[i]) != lowerAsciiChar(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-void appendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 // Reads the flat objects of text members that the generator writes, about ten
@@ -95,7 +56,7 @@ public:
         skipBlanks();
         std::size_t member = std::size(kMemberNames);
         for (std::size_t k = 0; k < std::size(kMemberNames); ++k) {
-          if (sameIgnoringCase(kMemberNames[k], key)) {
+          if (platform::equalsIgnoringAsciiCase(kMemberNames[k], key)) {
             // A member named in other capitals is matched only by the lenient decoder.
             if (kMemberNames[k] != key) {
               return false;
@@ -253,7 +214,7 @@ private:
     }
     unsigned code = 0;
     for (std::size_t k = 0; k < 4; ++k) {
-      const int digit = hexDigit(m_line[m_at + k]);
+      const int digit = platform::hexDigitValue(m_line[m_at + k]);
       if (digit < 0) {
         return false;
       }
@@ -263,7 +224,7 @@ private:
       return false;
     }
     m_at += 4;
-    appendUtf8(out, code);
+    platform::appendUtf8(out, code);
     return true;
   }
 
