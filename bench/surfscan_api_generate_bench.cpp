@@ -145,17 +145,40 @@ double generate(const fs::path& tree, TagRunMode mode, std::string& document) {
   return seconds;
 }
 
+// The tag generator alone over the tree's headers, once: the floor of the
+// batched generation, and so the ceiling of its ratio.
+double generatorAlone(const fs::path& tree) {
+  const fs::path before = fs::current_path();
+  fs::current_path(tree);
+  std::vector<std::string> paths;
+  for (const LanguangeHeader& file : getLanguagesHeaderFiles(".", {"."}, PolicyCHeader)) {
+    paths.push_back(file.FilePath);
+  }
+  const std::string tagFile = (tree.parent_path() / "alone.tags").string();
+  fs::remove(tagFile);
+  const auto start = Clock::now();
+  if (!execCtagsBatch(paths, tagFile, {""})) {
+    stop(tree.string() + ": the tag generator failed");
+  }
+  const double seconds = secondsSince(start);
+  fs::remove(tagFile);
+  fs::current_path(before);
+  return seconds;
+}
+
 void benchDocument(const std::string& label, const fs::path& tree) {
   fs::create_directories(tree / "debian");
   std::string perFileDocument;
   std::string batchedDocument;
   const double perFile = generate(tree, TagRunMode::PerFile, perFileDocument);
   const double batched = generate(tree, TagRunMode::Batched, batchedDocument);
+  const double alone = generatorAlone(tree);
   if (perFileDocument != batchedDocument) {
     stop(label + ": documents differ");
   }
-  std::printf("API document    %-16s %9zu bytes: one run per file %6.2f s, batched %6.3f s, %6.1fx\n", label.c_str(),
-              batchedDocument.size(), perFile, batched, perFile / batched);
+  std::printf("API document    %-16s %9zu bytes: one run per file %6.2f s, batched %6.3f s, %6.1fx "
+              "(the generator alone %.3f s, %.1fx)\n",
+              label.c_str(), batchedDocument.size(), perFile, batched, perFile / batched, alone, perFile / alone);
 }
 
 // --- a large header, in a process of its own per way ------------------------
