@@ -1,6 +1,9 @@
-# surfscan: the API document of a generated 500-header tree, tag generator run
-# once per file against once per tree. Run with
-# `cmake --build BUILD --target bench_surfscan`.
+# surfscan's API mode, each figure against the old way in the same run: export
+# headers by one walk against one find per name, the API document batched
+# against one tag generator run per file, and a 10 MiB header with its tag file
+# streamed against read whole (time and peak memory). Run with
+# `cmake --build BUILD --target bench_surfscan` (a generated tree) or
+# `build/bin/surfscan_api_generate_bench [TREE...]` on unpacked source trees.
 add_executable(surfscan_api_generate_bench ${CMAKE_CURRENT_LIST_DIR}/surfscan_api_generate_bench.cpp)
 target_link_libraries(surfscan_api_generate_bench PRIVATE surfscan_lib kit_settings)
 add_custom_target(bench_surfscan

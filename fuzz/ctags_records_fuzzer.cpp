@@ -1,5 +1,6 @@
 // Builds the API document line of one file from tag lines, as the generator
 // does with the tag generator's output. The first byte picks the language.
+// Every line's tag must also be the one a full JSON decoding gives.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<CTagsStruct> tags;
   for (const std::string& line : platform::splitLines(text, platform::LastPiece::DropUnterminated)) {
     tags.push_back(decodeCTag(line));
+    const CTagsStruct& tag = tags.back();
+    const std::optional<nlohmann::json> parsed = platform::parseJsonLine(line);
+    const auto full = [&](std::string_view name) {
+      return parsed && parsed->is_object() ? platform::memberString(*parsed, name).value_or("") : std::string();
+    };
+    if (tag.Name != full("name") || tag.Path != full("path") || tag.Pattern != full("pattern") ||
+        tag.Access != full("access") || tag.Kind != full("kind") || tag.Scope != full("scope") ||
+        tag.ScopeKind != full("scopeKind") || tag.Signature != full("signature") || tag.Typeref != full("typeref")) {
+      std::abort();
+    }
   }
   const std::string line = buildHeaderJson("include/fuzz.h", tags, language);
   if (line.empty()) return 0;

@@ -1,24 +1,12 @@
 #include "platform/json_decoder.h"
 
+#include "platform/text.h"
 #include "platform/utf8.h"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // Reads the four hex digits of a \u escape starting at text[at] (the backslash).
 int escapedUnit(std::string_view text, std::size_t at) {
@@ -27,7 +15,7 @@ int escapedUnit(std::string_view text, std::size_t at) {
   }
   int value = 0;
   for (std::size_t k = at + 2; k < at + 6; ++k) {
-    int digit = hexValue(text[k]);
+    int digit = hexDigitValue(text[k]);
     if (digit < 0) {
       return -1;
     }
@@ -65,26 +53,6 @@ std::string replaceLoneSurrogates(std::string_view text) {
     }
   }
   return out;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') {
-      x = static_cast<char>(x - 'A' + 'a');
-    }
-    if (y >= 'A' && y <= 'Z') {
-      y = static_cast<char>(y - 'A' + 'a');
-    }
-    if (x != y) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ std::string trimBlanks(std::string_view text);
 // Returns text with the ASCII capitals A-Z in lower case; other bytes stay.
 std::string lowerAscii(std::string_view text);
 
+// Tells whether two texts are equal when the ASCII capitals count as lower case.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// Returns the value of a hexadecimal digit (either case), or -1 for any other character.
+int hexDigitValue(char c);
+
 // Joins the items (strings or string views) with separator between each two.
 template <typename Items>
 std::string join(const Items& items, std::string_view separator) {

@@ -35,19 +35,6 @@ std::vector<std::string> listPackageHeaders(const std::string& packageFile) {
   return headerBaseNames(result.output);
 }
 
-void findHeader(const std::string& sourceTree, const std::string& baseName, std::set<std::string>& found) {
-  platform::ProcessRequest request;
-  request.argv = {"find", ".", "-name", baseName};
-  request.workingDirectory = sourceTree;
-  request.output = platform::OutputMode::StdoutOnly;
-  const platform::ProcessResult result = platform::runProcess(request);
-  for (std::string& path : platform::splitLines(result.output, platform::LastPiece::DropIfEmpty)) {
-    if (!path.empty()) {
-      found.insert(std::move(path));
-    }
-  }
-}
-
 }  // namespace
 
 std::string binaryFieldLine(const std::string& descriptor) {
@@ -93,11 +80,13 @@ std::set<std::string> findExportHeadFiles(const std::string& directory, const st
     }
   }
   std::set<std::string> found;
-  std::set<std::string> searched;
-  const std::string sourceTree = sourceTreePath(directory, name, version);
+  if (baseNames.empty()) {
+    return found;
+  }
+  const TreeNameIndex tree(sourceTreePath(directory, name, version));
   for (const std::string& baseName : baseNames) {
-    if (!baseName.empty() && searched.insert(baseName).second) {
-      findHeader(sourceTree, baseName, found);
+    if (!baseName.empty()) {
+      tree.findName(baseName, found);
     }
   }
   return found;

@@ -15,7 +15,8 @@ Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& o
                                    const std::string& newVersion);
 
 // Returns the paths ("./include/foo.h") in the version's source tree of the
-// headers that the package's development packages install, as find prints them.
+// headers that the package's development packages install, as "find . -name"
+// prints them for each installed base name (one walk of the tree serves them all).
 std::set<std::string> findExportHeadFiles(const std::string& directory, const std::string& name,
                                           const std::string& version);
 

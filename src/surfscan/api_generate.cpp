@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "platform/contained_file.h"
 #include "platform/file_util.h"
@@ -78,7 +78,18 @@ bool batchable(const LanguangeHeader& file) {
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-using TagGroups = std::map<std::string, std::vector<CTagsStruct>>;
+constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+
+// What the batched runs built for one file: its records as the tags stream
+// in; once its line is taken, where that line went among the document's
+// lines (kNoLine when the file gave none).
+struct FileBuild {
+  explicit FileBuild(PolicyType language) : builder(language) {}
+  HeaderBuilder builder;
+  std::optional<std::size_t> taken;
+};
+
+using TagGroups = std::unordered_map<std::string, FileBuild>;
 
 // How one generator run over a chunk of files went.
 enum class BatchRun {
@@ -87,29 +98,35 @@ enum class BatchRun {
   WroteNothing,  // it succeeded but left no usable tag file: the generation fails
 };
 
-BatchRun runBatch(const std::vector<std::string>& paths, const std::string& tagFile,
+BatchRun runBatch(const std::vector<const LanguangeHeader*>& chunk, const std::string& tagFile,
                   const std::vector<std::string>& definitions, TagGroups& groups) {
   removeEntry(tagFile);
+  std::vector<std::string> paths;
+  paths.reserve(chunk.size());
+  for (const LanguangeHeader* file : chunk) {
+    paths.push_back(file->FilePath);
+  }
   if (!execCtagsBatch(paths, tagFile, definitions)) {
     return BatchRun::Failed;
   }
-  platform::Result<std::vector<CTagsStruct>> tags = readCTagsJson(tagFile);
-  if (!tags) {
-    return BatchRun::WroteNothing;
+  TagGroups chunkGroups;
+  for (const LanguangeHeader* file : chunk) {
+    chunkGroups.try_emplace(file->FilePath, file->Type);  // a file without tags is still known to have run
   }
-  for (const std::string& path : paths) {
-    groups[path];  // a file without tags is still known to have run
-  }
-  for (CTagsStruct& tag : *tags) {
+  // The tag file streams by: a large header's tags are never all held at once.
+  const platform::Result<void> read = readCTags(tagFile, [&](const CTagsStruct& tag) {
     // Pseudo-tags carry a value in "path" but no kind; per-file runs ignore them too.
     if (tag.Kind.empty()) {
-      continue;
+      return;
     }
-    auto group = groups.find(tag.Path);
-    if (group != groups.end()) {
-      group->second.push_back(std::move(tag));
+    if (auto group = chunkGroups.find(tag.Path); group != chunkGroups.end()) {
+      group->second.builder.add(tag);
     }
+  });
+  if (!read) {
+    return BatchRun::WroteNothing;
   }
+  groups.merge(chunkGroups);
   return BatchRun::Read;
 }
 
@@ -119,17 +136,12 @@ std::optional<TagGroups> runBatches(const std::vector<LanguangeHeader>& files, c
                                     const std::vector<std::string>& definitions) {
   TagGroups groups;
   std::set<std::string> seen;
-  std::vector<std::string> chunk;
+  std::vector<const LanguangeHeader*> chunk;
   std::size_t chunkBytes = 0;
   bool usable = true;
   const auto flush = [&] {
     if (!chunk.empty() && usable) {
-      TagGroups chunkGroups;
-      const BatchRun run = runBatch(chunk, tagFile, definitions, chunkGroups);
-      if (run == BatchRun::Read) {
-        groups.merge(chunkGroups);
-      }
-      usable = run != BatchRun::WroteNothing;
+      usable = runBatch(chunk, tagFile, definitions, groups) != BatchRun::WroteNothing;
     }
     chunk.clear();
     chunkBytes = 0;
@@ -141,7 +153,7 @@ std::optional<TagGroups> runBatches(const std::vector<LanguangeHeader>& files, c
     if (chunkBytes + file.FilePath.size() + 1 > kBatchArgumentBytes) {
       flush();
     }
-    chunk.push_back(file.FilePath);
+    chunk.push_back(&file);
     chunkBytes += file.FilePath.size() + 1;
   }
   flush();
@@ -285,7 +297,16 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
         file.FilePath.size() > file.CurrentDir.size() ? file.FilePath.substr(file.CurrentDir.size() + 1) : "";
     std::string line;
     if (auto group = groups.find(file.FilePath); group != groups.end()) {
-      line = buildHeaderJson(recordPath, group->second, file.Type);
+      FileBuild& build = group->second;
+      if (build.taken) {
+        // The same file listed again: the same line again.
+        if (*build.taken != kNoLine) {
+          lines.push_back(lines[*build.taken]);
+        }
+        continue;
+      }
+      line = build.builder.takeLine(recordPath);
+      build.taken = line.empty() ? kNoLine : lines.size();
     } else {
       removeEntry(tagFile);
       const bool ran =

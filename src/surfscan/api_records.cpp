@@ -164,54 +164,72 @@ void addRecordArr(RecordList& records, const std::string& key, std::string field
   }
 }
 
-std::pair<std::vector<Function>, std::vector<Record>> analyzeCtagsStruct(const std::vector<CTagsStruct>& tags,
-                                                                         PolicyType language) {
-  std::vector<Function> functions;
-  RecordList records;
-  for (const CTagsStruct& tag : tags) {
-    const std::string& kind = tag.Kind;
-    if (kind == "function" || kind == "func") {
-      if (!tag.Signature.empty()) {
-        functions.push_back(handleFunction(tag, language));
-      }
-    } else if (kind == "prototype") {
-      if (!tag.Signature.empty()) {
-        functions.push_back(handleFunction(tag, language));
-      } else {
-        handleProperty(tag, records);
-      }
-    } else if (kind == "enumerator") {
-      handleEnumerator(tag, records);
-    } else if (kind == "member") {
-      handleMember(tag, records, language);
-    } else if (kind == "const" && language == PolicyGo) {
-      handleConst(tag, records);
-    } else if (kind == "interface" && language == PolicyGo) {
-      handleInterface(tag, records);
-    } else if (kind == "var" && language == PolicyGo) {
-      handleVar(tag, records);
-    } else if (kind == "macro" && (language == PolicyCSource || language == PolicyCHeader)) {
-      addRecordArr(records, "macro", tag.Name + tag.Signature);
-    } else if (kind == "namespace") {
-      addRecordArr(records, "namespace", tag.Name + tag.Signature);
+HeaderBuilder::HeaderBuilder(PolicyType language) : m_language(language) {}
+
+void HeaderBuilder::add(const CTagsStruct& tag) {
+  const std::string& kind = tag.Kind;
+  if (kind == "function" || kind == "func") {
+    if (!tag.Signature.empty()) {
+      m_functions.push_back(handleFunction(tag, m_language));
     }
+  } else if (kind == "prototype") {
+    if (!tag.Signature.empty()) {
+      m_functions.push_back(handleFunction(tag, m_language));
+    } else {
+      handleProperty(tag, m_records);
+    }
+  } else if (kind == "enumerator") {
+    handleEnumerator(tag, m_records);
+  } else if (kind == "member") {
+    handleMember(tag, m_records, m_language);
+  } else if (kind == "const" && m_language == PolicyGo) {
+    handleConst(tag, m_records);
+  } else if (kind == "interface" && m_language == PolicyGo) {
+    handleInterface(tag, m_records);
+  } else if (kind == "var" && m_language == PolicyGo) {
+    handleVar(tag, m_records);
+  } else if (kind == "macro" && (m_language == PolicyCSource || m_language == PolicyCHeader)) {
+    addRecordArr(m_records, "macro", tag.Name + tag.Signature);
+  } else if (kind == "namespace") {
+    addRecordArr(m_records, "namespace", tag.Name + tag.Signature);
   }
-  return {std::move(functions), std::move(records.records)};
 }
 
-std::string buildHeaderJson(const std::string& filePath, const std::vector<CTagsStruct>& tags, PolicyType language) {
-  auto [functions, records] = analyzeCtagsStruct(tags, language);
+std::pair<std::vector<Function>, std::vector<Record>> HeaderBuilder::take() {
+  m_records.index.clear();
+  return {std::move(m_functions), std::move(m_records.records)};
+}
+
+std::string HeaderBuilder::takeLine(const std::string& filePath) {
+  auto [functions, records] = take();
   if (functions.empty() && records.empty()) {
     return "";
   }
   return encodeFileRecords(FileRecords{filePath, std::move(functions), std::move(records)});
 }
 
+std::pair<std::vector<Function>, std::vector<Record>> analyzeCtagsStruct(const std::vector<CTagsStruct>& tags,
+                                                                         PolicyType language) {
+  HeaderBuilder builder(language);
+  for (const CTagsStruct& tag : tags) {
+    builder.add(tag);
+  }
+  return builder.take();
+}
+
+std::string buildHeaderJson(const std::string& filePath, const std::vector<CTagsStruct>& tags, PolicyType language) {
+  HeaderBuilder builder(language);
+  for (const CTagsStruct& tag : tags) {
+    builder.add(tag);
+  }
+  return builder.takeLine(filePath);
+}
+
 platform::Result<std::string> generateHeaderJson(const std::string& filePath, const std::string& tagFile,
                                                  PolicyType language) {
-  const platform::Result<std::vector<CTagsStruct>> tags = readCTagsJson(tagFile);
-  if (!tags) {
-    return tl::unexpected(tags.error());
+  HeaderBuilder builder(language);
+  if (platform::Result<void> read = readCTags(tagFile, [&](const CTagsStruct& tag) { builder.add(tag); }); !read) {
+    return tl::unexpected(read.error());
   }
-  return buildHeaderJson(filePath, *tags, language);
+  return builder.takeLine(filePath);
 }

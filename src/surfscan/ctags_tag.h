@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/result.h"
 
@@ -28,9 +29,11 @@ struct CTagsStruct {
 
 // Decodes one tag line; members are matched without regard to case, a
 // non-string member stays empty and an undecodable line gives an empty tag.
-CTagsStruct decodeCTag(const std::string& line);
+CTagsStruct decodeCTag(std::string_view line);
 
-// Reads every line-feed-terminated line of the tag file as one tag. Fails when
-// the file cannot be opened or holds no complete line (the generator always
-// writes its pseudo-tags, so such a file is nothing it wrote).
-platform::Result<std::vector<CTagsStruct>> readCTagsJson(const std::string& tagFile);
+// Calls onTag with the tag of every line-feed-terminated line of the tag file,
+// in file order, reading the file in bounded chunks (a tag file may be larger
+// than the memory its tags need). Fails when the file cannot be opened or holds
+// no complete line (the generator always writes its pseudo-tags, so such a
+// file is nothing it wrote).
+platform::Result<void> readCTags(const std::string& tagFile, const std::function<void(const CTagsStruct&)>& onTag);

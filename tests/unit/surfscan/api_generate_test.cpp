@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/temporary_directory.h"
 #include "surfscan/api_document.h"
@@ -91,6 +92,23 @@ TEST_F(ApiGenerate, BatchedRunGivesTheSameDocumentAsOneRunPerFile) {
   EXPECT_EQ(documentPaths(m_tree / "debian/api.json"),
             (std::vector<std::string>{"include/bad.h", "include/one.h", "include/two.h", "include/with blank.h",
                                       "include/zz.h", "include/dir/inner.h"}));
+}
+
+TEST_F(ApiGenerate, AFileFoundTwiceGetsItsLineTwiceEitherWay) {
+  write("include/a.h", "int a(void);\n");
+  write("include/b.h", "typedef int t;\n");
+  write("c.h", "int c(void);\n");
+  std::map<TagRunMode, std::string> documents;
+  for (TagRunMode mode : {TagRunMode::PerFile, TagRunMode::Batched}) {
+    const fs::path before = fs::current_path();
+    fs::current_path(m_tree);
+    EXPECT_EQ(doApiGenerate(".", {".", "."}, "c/c++", {""}, "debian/api.json", mode), Verdict::Passed);
+    fs::current_path(before);
+    documents[mode] = readAll(m_tree / "debian/api.json");
+  }
+  EXPECT_EQ(documents[TagRunMode::Batched], documents[TagRunMode::PerFile]);
+  EXPECT_EQ(documentPaths(m_tree / "debian/api.json"),
+            (std::vector<std::string>{"c.h", "include/a.h", "c.h", "include/a.h"}));
 }
 
 TEST_F(ApiGenerate, TheTreeSteersNothingAndNothingOutsideItIsScanned) {
