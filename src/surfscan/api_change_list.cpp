@@ -93,10 +93,10 @@ Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long
   for (const auto& [source, versions] : *sources) {
     const std::size_t index = checks.size() + 1;
     const std::size_t total = sources->size();
-    checks.emplace_back([source, versions, index, total]() -> Outcome<Verdict> {
+    checks.emplace_back([name = source, line = versions, index, total]() -> Outcome<Verdict> {
       std::cout << index << "/" << total << " " << std::flush;
-      writeString(workSpaceDir("report") + "/sourceList.txt", source + " " + versions + "\n");
-      return surfscan_sou_main(source, splitStrBefore(versions, " "), splitStrAfter(versions, " "));
+      writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
+      return surfscan_sou_main(name, splitStrBefore(line, " "), splitStrAfter(line, " "));
     });
   }
   return runPackageChecks(checks, jobs);
