@@ -9,7 +9,7 @@
 #include "platform/file_util.h"
 #include "platform/json_decoder.h"
 #include "platform/json_encoder.h"
-#include "platform/text.h"
+#include "platform/line_reader.h"
 #include "platform/unique_fd.h"
 #include "surfscan/console_log.h"
 
@@ -162,13 +162,12 @@ platform::Result<std::string> readForLines(const std::string& path) {
 }
 
 platform::Result<std::vector<File_Info>> readLine(const std::string& path) {
-  const platform::Result<std::string> content = readForLines(path);
-  if (!content) {
-    return platform::fail(content.error().message);
-  }
+  // Line by line: a read error ends the reading with the lines read so far.
   std::vector<File_Info> files;
-  for (const std::string& line : platform::splitLines(*content, platform::LastPiece::DropUnterminated)) {
-    files.push_back(decodeFileInfo(line));
+  const platform::Result<std::size_t> read =
+      platform::forEachLine(path, [&files](std::string_view line) { files.push_back(decodeFileInfo(std::string(line))); });
+  if (!read) {
+    return platform::fail(read.error().message);
   }
   return files;
 }
