@@ -60,6 +60,30 @@ class SafetyTestCase(FaultTestCase):
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 encoding="utf-8", errors="replace", **options)
 
+    # SIGTERM to the program, or SIGINT to its process group as a terminal's Ctrl-C sends it.
+    SIGNALS = (("SIGTERM", signal.SIGTERM, False), ("SIGINT", signal.SIGINT, True))
+
+    def interrupt_when_ready(self, proc, count, signum, to_group, never_ready):
+        """Waits until the tool stand-in has reported count ready processes, then
+        sends signum to the run (to its process group when to_group) and waits for
+        its end; returns its standard output and those processes. Whatever is left
+        running is killed either way."""
+        pids = []
+        try:
+            while len(pids) < count and proc.poll() is None:
+                pids = [int(p) for line in self.tool_calls() if line.startswith("ready ")
+                        for p in line.split()[1:]]
+                time.sleep(0.01)
+            self.assertEqual(len(pids), count, never_ready)
+            (os.killpg if to_group else os.kill)(proc.pid, signum)
+            out, _ = proc.communicate(timeout=DEADLINE)
+        finally:
+            kill_group(proc)
+            for pid in pids:
+                if running(pid):
+                    os.kill(pid, signal.SIGKILL)
+        return out, pids
+
 
 class OneRunAtATimeTest(SafetyTestCase):
     """Two runs started together on one workspace, directory or workbook: the
@@ -228,8 +252,6 @@ class InterruptionTest(SafetyTestCase):
     Ctrl-C sends it: every process the run started is gone once it has ended,
     nothing is written afterwards, and no temporary or lock file remains."""
 
-    SIGNALS = (("SIGTERM", signal.SIGTERM, False), ("SIGINT", signal.SIGINT, True))
-
     def test_surfscan_during_a_fetch(self):
         # The stand-in fetch starts a writer, as apt source starts dpkg-source.
         env = self.env(SURFSCAN_APT_TOOL=PACKAGE_TOOL, FAULT_TOOL_MODE="group")
@@ -240,20 +262,7 @@ class InterruptionTest(SafetyTestCase):
                 os.path.exists(self.tool_log) and os.remove(self.tool_log)
                 proc = self.start([self.surfscan, "-pkgname", "foo", "-oldversion", "1.0-1", "-newversion", "1.1-1"],
                                   env, cwd=workdir, start_new_session=True, preexec_fn=default_interrupt_actions)
-                pids = []
-                try:
-                    while not pids and proc.poll() is None:
-                        pids = [int(p) for line in self.tool_calls() if line.startswith("ready ")
-                                for p in line.split()[1:]]
-                        time.sleep(0.01)
-                    self.assertEqual(len(pids), 2, "the fetch never started")
-                    (os.killpg if to_group else os.kill)(proc.pid, signum)
-                    proc.communicate(timeout=DEADLINE)
-                finally:
-                    kill_group(proc)
-                    for pid in pids:
-                        if running(pid):
-                            os.kill(pid, signal.SIGKILL)
+                _, pids = self.interrupt_when_ready(proc, 2, signum, to_group, "the fetch never started")
                 self.assertEqual(proc.returncode, -signum)
                 self.assertEqual([pid for pid in pids if running(pid)], [])
                 unpacking = os.path.join(workdir, "sources", "old", "unpacking")

@@ -6,14 +6,12 @@ repository with the real tools (GNU parallel runs the shards when installed)."""
 import os
 import re
 import shutil
-import signal
 import stat
 import subprocess
-import time
 
 import openpyxl
 
-from faults_test import DEADLINE, PACKAGE_TOOL, default_interrupt_actions, kill_group
+from faults_test import DEADLINE, PACKAGE_TOOL, default_interrupt_actions
 from run_safety_test import SafetyTestCase, running
 from support import ScratchTestCase
 
@@ -215,7 +213,7 @@ class JobsInterruptionTest(SafetyTestCase):
 
     def test_every_check_ends_and_the_scratch_goes(self):
         env = self.env(SURFSCAN_APT_TOOL=PACKAGE_TOOL, FAULT_TOOL_MODE="group")
-        for label, signum, to_group in (("SIGTERM", signal.SIGTERM, False), ("SIGINT", signal.SIGINT, True)):
+        for label, signum, to_group in self.SIGNALS:
             with self.subTest(signal=label):
                 workdir = os.path.join(self.scratch, label)
                 os.mkdir(workdir)
@@ -224,20 +222,7 @@ class JobsInterruptionTest(SafetyTestCase):
                 os.path.exists(self.tool_log) and os.remove(self.tool_log)
                 proc = self.start([self.surfscan, "-mode", "abi", "-filename", "changes.txt", "-jobs", "2"],
                                   env, cwd=workdir, start_new_session=True, preexec_fn=default_interrupt_actions)
-                pids = []
-                try:
-                    while len(pids) < 4 and proc.poll() is None:
-                        pids = [int(p) for line in self.tool_calls() if line.startswith("ready ")
-                                for p in line.split()[1:]]
-                        time.sleep(0.01)
-                    self.assertEqual(len(pids), 4, "two fetches never ran at once")
-                    (os.killpg if to_group else os.kill)(proc.pid, signum)
-                    out, _ = proc.communicate(timeout=DEADLINE)
-                finally:
-                    kill_group(proc)
-                    for pid in pids:
-                        if running(pid):
-                            os.kill(pid, signal.SIGKILL)
+                out, pids = self.interrupt_when_ready(proc, 4, signum, to_group, "two fetches never ran at once")
                 self.assertEqual(proc.returncode, -signum)
                 self.assertEqual([pid for pid in pids if running(pid)], [])
                 self.assertEqual(out, "")  # no check finished, so nothing was shown
