@@ -149,18 +149,8 @@ platform::Result<int> writeChangeBlock(platform::xlsx::Workbook& workbook, const
   SheetWriter writer(workbook, sheet);
   writeBlock(workbook, writer, first, content, isNew, style);
 
-  // A shorter list than last time leaves no stale rows behind.
-  for (int row = 4 + static_cast<int>(content.rows.size());; ++row) {
-    auto kind = readCell(workbook, sheet, first, row);
-    if (!kind) {
-      return tl::unexpected(kind.error());
-    }
-    if (kind->empty()) {
-      break;
-    }
-    for (int i = 0; i < width; ++i) {
-      writer.text(first + i, row, "");
-    }
+  if (auto cleared = writer.clearRowsBelow(first, width, 4 + static_cast<int>(content.rows.size())); !cleared) {
+    return tl::unexpected(cleared.error());
   }
 
   setCellTitle(workbook, sheet, "A1", cellAt(first + width - 1, 1), sheet, style);

@@ -53,18 +53,8 @@ platform::Result<void> writeRenameBlock(platform::xlsx::Workbook& workbook, cons
     }
     ++row;
   }
-  // A shorter list than last time leaves no stale rows behind.
-  for (;; ++row) {
-    auto oldName = readCell(workbook, sheet, first, row);
-    if (!oldName) {
-      return tl::unexpected(oldName.error());
-    }
-    if (oldName->empty()) {
-      break;
-    }
-    for (int i = 0; i < kWidth; ++i) {
-      writer.text(first + i, row, "");
-    }
+  if (auto cleared = writer.clearRowsBelow(first, kWidth, row); !cleared) {
+    return cleared;
   }
   setCellTitle(workbook, sheet, "A1", cellAt(first + kWidth - 1, 1), sheet, style);
   writer.layOut();

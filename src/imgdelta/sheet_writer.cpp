@@ -47,6 +47,21 @@ int SheetWriter::columnWidth(int column) const {
   return std::min(widest + kColumnPadding, kMaxColumnWidth);
 }
 
+platform::Result<void> SheetWriter::clearRowsBelow(int first, int width, int row) {
+  for (;; ++row) {
+    auto firstCell = readCell(m_workbook, m_sheet, first, row);
+    if (!firstCell) {
+      return tl::unexpected(firstCell.error());
+    }
+    if (firstCell->empty()) {
+      return {};
+    }
+    for (int i = 0; i < width; ++i) {
+      text(first + i, row, "");
+    }
+  }
+}
+
 void SheetWriter::layOut() {
   for (const auto& [column, widest] : m_widest) {
     if (widest > 0) {

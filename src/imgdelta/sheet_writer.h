@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/xlsx/workbook.h"
 
 // Writes the cells of one sheet and, when done, lays the sheet out to be read as
@@ -21,6 +22,10 @@ public:
   void header(int column, int row, const std::string& text, int style);
   // Counts a text that stands in a column already (a header an earlier run wrote).
   void measure(int column, const std::string& text);
+  // Clears the width columns from first in every row from row down to the first
+  // whose first cell is empty: a shorter list than last time leaves no stale
+  // rows behind. The error is a cell that cannot be read.
+  platform::Result<void> clearRowsBelow(int first, int width, int row);
   // Sets the width of every column written or measured, and wraps the rows that
   // hold a multi-line text across the columns written.
   void layOut();
