@@ -357,13 +357,7 @@ MappedLicense joinParts(const std::vector<MappedLicense>& parts, const std::vect
 
 }  // namespace
 
-std::string_view licenseNameText(std::string_view name) {
-  const std::size_t first = name.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return name.substr(first, name.find_last_not_of(kBlanks) - first + 1);
-}
+std::string_view licenseNameText(std::string_view name) { return platform::trimCharacters(name, kBlanks); }
 
 std::optional<MappedLicense> mapLicenseName(std::string_view name, const SpdxLicenseList& list, LicenseRefs& refs) {
   const std::string_view text = licenseNameText(name);

@@ -9,13 +9,7 @@ constexpr std::string_view kTrimSet = "\"'.[],";
 }  // namespace
 
 // Copyright files wrap names in quotes, brackets and commas; blanks are not trimmed.
-std::string_view trimLicenseName(std::string_view name) {
-  const std::size_t first = name.find_first_not_of(kTrimSet);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return name.substr(first, name.find_last_not_of(kTrimSet) - first + 1);
-}
+std::string_view trimLicenseName(std::string_view name) { return platform::trimCharacters(name, kTrimSet); }
 
 // Prose around a file name leaves quotes, brackets and punctuation glued to it
 // ("GPL-2’", "LGPL';", "GPL-3)"); a file name under common-licenses holds

@@ -28,13 +28,15 @@ std::vector<std::string> splitLines(std::string_view text, LastPiece last) {
   return lines;
 }
 
-std::string trimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
+std::string_view trimCharacters(std::string_view text, std::string_view set) {
+  const std::size_t first = text.find_first_not_of(set);
   if (first == std::string_view::npos) {
-    return "";
+    return {};
   }
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+  return text.substr(first, text.find_last_not_of(set) - first + 1);
 }
+
+std::string trimBlanks(std::string_view text) { return std::string(trimCharacters(text, " ")); }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {

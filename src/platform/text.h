@@ -24,6 +24,9 @@ enum class LastPiece {
 // Splits text into lines at line feeds, treating the last piece as asked.
 std::vector<std::string> splitLines(std::string_view text, LastPiece last);
 
+// Returns text without the characters of set at both ends.
+std::string_view trimCharacters(std::string_view text, std::string_view set);
+
 // Returns text without the blanks (' ' only; tabs and line ends stay) at both ends.
 std::string trimBlanks(std::string_view text);
 

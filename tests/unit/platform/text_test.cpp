@@ -47,6 +47,9 @@ TEST(Text, TrimsOnlyBlanks) {
   for (const auto& [text, trimmed] : cases) {
     EXPECT_EQ(trimBlanks(text), trimmed) << '"' << text << '"';
   }
+  EXPECT_EQ(trimCharacters("\"[GPL-2+],\"", "\"'.[],"), "GPL-2+");
+  EXPECT_EQ(trimCharacters(".,", ".,"), "");
+  EXPECT_EQ(trimCharacters(" a ", ""), " a ");
 }
 
 TEST(Text, JoinsAndWritesListTexts) {
