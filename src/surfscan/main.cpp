@@ -39,6 +39,9 @@ const char* const kUsageText =
 // Declares the options with their help texts and defaults.
 void declareOptions(platform::OptionParser& parser) {
   parser.addString("filename", "package or source list\neg: Upgrade pkgname oldversion -> newversion");
+  parser.addSwitch("fail-on-incompatible",
+                   "abi mode: exit with status 1 when a library's ABI became incompatible\n(public symbols removed "
+                   "without a SONAME change, or abidiff with debug information says so)");
   parser.addSwitch("h", "this help");
   parser.addInteger("jobs",
                     "check up to `N` packages of a change list at once (1 to 64);\nreports and output as with 1", 1);
@@ -61,7 +64,7 @@ void usage(const platform::OptionParser& parser) {
 constexpr long long kMostJobs = 64;
 
 Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode,
-                               long long jobs) {
+                               long long jobs, const AbiCheckOptions& abiOptions) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     std::cout << "stat " << path << ": " << systemReason(errno) << std::endl;
@@ -69,7 +72,7 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
     return Verdict::Failed;
   }
   if (mode == "abi") {
-    return abicheck_file_main(path, jobs);
+    return abicheck_file_main(path, jobs, abiOptions);
   }
   if (mode == "api" || mode.empty()) {
     return surfscan_file_main(path, jobs);
@@ -80,9 +83,9 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
 
 Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& mode,
                                   const std::string& name, const std::string& oldVersion,
-                                  const std::string& newVersion) {
+                                  const std::string& newVersion, const AbiCheckOptions& abiOptions) {
   if (mode == "abi") {
-    return abicheck_deb_main(name, oldVersion, newVersion);
+    return abicheck_deb_main(name, oldVersion, name, newVersion, abiOptions);
   }
   if (mode == "api" || mode.empty()) {
     return surfscan_sou_main(name, oldVersion, newVersion);
@@ -148,11 +151,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  const AbiCheckOptions abiOptions{parser.getSwitch("fail-on-incompatible")};
   Outcome<Verdict> checked = Verdict::Passed;
   if (!changeList.empty()) {
-    checked = runChangeList(parser, changeList, mode, jobs);
+    checked = runChangeList(parser, changeList, mode, jobs, abiOptions);
   } else if (checksPackage) {
-    checked = runSinglePackage(parser, mode, name, oldVersion, newVersion);
+    checked = runSinglePackage(parser, mode, name, oldVersion, newVersion, abiOptions);
   }
   if (!checked) {
     return reportStop(checked.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -24,6 +25,18 @@ platform::Result<void> downloadSource(const std::string& directory, const std::s
 // name or version is not Debian syntax, and when the tool cannot be started or
 // exits non-zero.
 platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version);
+
+// A binary package at one version.
+struct PackageVersion {
+  std::string name;
+  std::string version;
+};
+
+// Fetches several binary packages into directory with one run of the package
+// tool's "download" (one start instead of many), each as downloadDeb would;
+// fails as a whole, before running anything when a name or version is not
+// Debian syntax.
+platform::Result<void> downloadDebs(const std::string& directory, const std::vector<PackageVersion>& packages);
 
 // Writes one standard logger line for a failed fetch: what ran (package and
 // version) and the tool's first error line, or why the name was refused.
