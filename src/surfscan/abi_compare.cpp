@@ -30,6 +30,14 @@ std::string changedHeading(const std::string& oldTree, const AbiObject& oldObjec
   return "[Changed_binary] " + oldTree + oldObject.key + " --- " + newTree + newObject.key + "\n";
 }
 
+// abidiff leaves its incompatible bit to removed interfaces and calls a type
+// that grows or moves its members only a change; users built against the old
+// layout break all the same (the 64-bit time_t kind of break).
+bool changesLayout(const std::string& abidiffReport) {
+  return abidiffReport.find("type size changed from") != std::string::npos ||
+         (abidiffReport.find("' offset changed from ") != std::string::npos);
+}
+
 // The reports of one package, gathered before they are appended.
 struct PackageReports {
   std::string added;
@@ -161,6 +169,8 @@ void comparePair(const LibraryPair& pair, const AbiSide& oldSide, const AbiSide&
     why = std::to_string(changes.removed.size()) + " public symbols removed without a SONAME change";
   } else if (withDebugInfo && comparison.result == AbiDiffResult::IncompatibleChange) {
     why = "abidiff reports an incompatible change";
+  } else if (withDebugInfo && comparison.result == AbiDiffResult::Change && changesLayout(comparison.text)) {
+    why = "abidiff reports a type whose size or member offsets changed";
   }
   if (!why.empty()) {
     outcome.incompatible.push_back(library);

@@ -147,6 +147,14 @@ def _hostileTree(tree, outdir):
     os.symlink(host, os.path.join(tree, "doc", "copyright"))
 
 
+def _quxLayout(ma, upstream):
+    return {}
+
+
+def _quxBuild(tree, out, ma, upstream):
+    pass
+
+
 # Source package versions of the world. "licenses" is the set of licence
 # names that the copyright files of the unpacked source yield; "binnmus"
 # are binary-only rebuilds published with a "+bN" version.
@@ -166,6 +174,12 @@ SOURCES = [
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
+    # Built by debhelper (dpkg-buildpackage), so dh_strip makes libqux1-dbgsym
+    # as Debian does: only the debug package shows that qux_point's layout changes.
+    {"name": "qux", "version": "1.0", "dir": "qux/1.0", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
+    {"name": "qux", "version": "1.1", "dir": "qux/1.1", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
     {"name": "hostile", "version": "1.0", "dir": "hostile/1.0", "format": "3.0 (native)",
      "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
      "licenses": ["Hostile-Own"]},
@@ -282,6 +296,52 @@ def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, stagi
     }
 
 
+def _startDebhelperBuild(src, staging):
+    """Starts dpkg-buildpackage -b on a copy of the source's tree; returns the
+    running process and the directory that will hold the .deb files."""
+    name, version = src["name"], src["version"]
+    workdir = os.path.join(staging, "dh", "%s_%s" % (name, _stripEpoch(version)))
+    tree = os.path.join(workdir, "%s-%s" % (name, _upstream(version)))
+    shutil.copytree(os.path.join(PACKAGES, src["dir"]), tree, symlinks=True)
+    log = open(os.path.join(workdir, "build.log"), "w")
+    proc = subprocess.Popen(["dpkg-buildpackage", "-b", "-us", "-uc", "-d"], cwd=tree,
+                            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+    log.close()
+    return proc, workdir
+
+
+def _harvestDebhelperBuild(src, started, pooldir):
+    """Waits for a debhelper build and moves its packages into the pool;
+    returns {package: world.json entry}."""
+    proc, workdir = started
+    if proc.wait() != 0:
+        with open(os.path.join(workdir, "build.log")) as f:
+            raise RuntimeError("dpkg-buildpackage of %s %s failed:\n%s" % (
+                src["name"], src["version"], f.read()))
+    binaries = {}
+    for debname in sorted(f for f in os.listdir(workdir) if f.endswith(".deb")):
+        deb = os.path.join(workdir, debname)
+        shutil.copy2(deb, os.path.join(pooldir, debname))
+        fields = dict(line.split(": ", 1) for line in _output(
+            ["dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"]).splitlines())
+        files = sorted(line.split(None, 5)[5].split(" -> ")[0][1:]
+                       for line in _output(["dpkg-deb", "-c", deb]).splitlines()
+                       if not line.startswith("d"))
+        binaries[fields["Package"]] = {
+            "version": fields["Version"],
+            "source": src["name"],
+            "source_version": src["version"],
+            "architecture": fields["Architecture"],
+            "depends": fields.get("Depends", ""),
+            "pool_file": "pool/%s/%s/%s" % (COMPONENT, src["name"], debname),
+            "download_name": debname,
+            "files": files,
+            "headers": [p for p in files if p.endswith(".h")],
+            "shared_objects": [p for p in files if ".so" in os.path.basename(p)],
+        }
+    return binaries
+
+
 def _index(repo, arch):
     dist = os.path.join(repo, "dists", SUITE)
     bindir = os.path.join(dist, COMPONENT, "binary-" + arch)
@@ -322,6 +382,8 @@ def build(outdir):
              "architecture": arch, "multiarch": ma, "sources": {}, "binaries": {}}
     staging = tempfile.mkdtemp(prefix=".staging-", dir=outdir)
     try:
+        # debhelper builds take longest: they run beside everything else.
+        debhelper = {id(src): _startDebhelperBuild(src, staging) for src in SOURCES if src.get("debhelper")}
         for src in SOURCES:
             name, version = src["name"], src["version"]
             upstream = _upstream(version)
@@ -337,6 +399,10 @@ def build(outdir):
             builds = [(s, version) for s in binstanzas]
             builds += [(s, src["binnmus"][s["Package"]]) for s in binstanzas
                        if s["Package"] in src.get("binnmus", {})]
+            if src.get("debhelper"):
+                builds = []
+                for package, info in _harvestDebhelperBuild(src, debhelper[id(src)], pooldir).items():
+                    world["binaries"].setdefault(package, {})[info["version"]] = info
             for stanza, binversion in builds:
                 info = _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout,
                                     staging, pooldir, arch)
