@@ -2,6 +2,7 @@
 
 #include "platform/file_util.h"
 #include "platform/process_runner.h"
+#include "platform/text.h"
 #include "surfscan/abi_symbols.h"
 #include "surfscan/workspace.h"
 
@@ -31,11 +32,18 @@ std::string changedHeading(const std::string& oldTree, const AbiObject& oldObjec
 }
 
 // abidiff leaves its incompatible bit to removed interfaces and calls a type
-// that grows or moves its members only a change; users built against the old
-// layout break all the same (the 64-bit time_t kind of break).
-bool changesLayout(const std::string& abidiffReport) {
-  return abidiffReport.find("type size changed from") != std::string::npos ||
-         (abidiffReport.find("' offset changed from ") != std::string::npos);
+// that grows or moves its members, or a function that gains or loses a
+// parameter, only a change; users built against the old version break all
+// the same (the 64-bit time_t kind of break).
+bool breaksCallers(const std::string& abidiffReport) {
+  for (const std::string& line : platform::splitLines(abidiffReport, platform::LastPiece::DropIfEmpty)) {
+    const std::string text = platform::trimBlanks(line);
+    if (text.starts_with("type size changed from") || text.find("' offset changed from ") != std::string::npos ||
+        (text.starts_with("parameter ") && (text.ends_with(" was added") || text.ends_with(" was removed")))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The reports of one package, gathered before they are appended.
@@ -112,8 +120,8 @@ std::string archiveText(const SymbolChanges& changes) {
   if (removed == 0 && added == 0) {
     return kNoChanges;
   }
-  std::string text = "Static archive symbols: " + std::to_string(removed) + " removed, " + std::to_string(added) +
-                     " added\n";
+  std::string text =
+      "Static archive symbols: " + std::to_string(removed) + " removed, " + std::to_string(added) + " added\n";
   for (const auto* list : {&changes.removed, &changes.removedPrivate}) {
     for (const ElfSymbol& symbol : *list) {
       text += "  [D] " + symbol.text() + "\n";
@@ -169,8 +177,8 @@ void comparePair(const LibraryPair& pair, const AbiSide& oldSide, const AbiSide&
     why = std::to_string(changes.removed.size()) + " public symbols removed without a SONAME change";
   } else if (withDebugInfo && comparison.result == AbiDiffResult::IncompatibleChange) {
     why = "abidiff reports an incompatible change";
-  } else if (withDebugInfo && comparison.result == AbiDiffResult::Change && changesLayout(comparison.text)) {
-    why = "abidiff reports a type whose size or member offsets changed";
+  } else if (withDebugInfo && comparison.result == AbiDiffResult::Change && breaksCallers(comparison.text)) {
+    why = "abidiff reports a changed type layout or parameter list";
   }
   if (!why.empty()) {
     outcome.incompatible.push_back(library);

@@ -72,7 +72,8 @@ struct AbiComparison {
 // incompatible, and the changes of the package's symbols control file. A
 // library with a SONAME is incompatible when public symbols were removed
 // without a SONAME change, or when abidiff, with debug information, reports an
-// incompatible change. Failed when a comparison failed or the directory
+// incompatible change, a type whose size or member offsets changed, or a
+// function that gained or lost a parameter. Failed when a comparison failed or the directory
 // cannot be made.
 AbiComparison compareAbi(const std::string& reportAbi, const std::string& name, const std::string& label,
                          const AbiSide& oldSide, const AbiSide& newSide);

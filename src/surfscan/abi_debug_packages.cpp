@@ -70,8 +70,8 @@ std::vector<std::string> headerPackages(pkgCache& index, const std::string& sour
 
 }  // namespace
 
-DebugPackages lookUpDebugPackages(const std::string& oldName, const std::string& oldVersion,
-                                  const std::string& newName, const std::string& newVersion) {
+DebugPackages lookUpDebugPackages(const std::string& oldName, const std::string& oldVersion, const std::string& newName,
+                                  const std::string& newVersion) {
   DebugPackages packages;
   pkgCache* index = packageIndex();
   if (index == nullptr) {

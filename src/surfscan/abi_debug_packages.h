@@ -19,5 +19,5 @@ struct DebugPackages {
 // when both exist (headers only narrow what debug information describes), the
 // "-dev" packages built from the same source at the same version. Nothing is
 // found when the index cannot be opened.
-DebugPackages lookUpDebugPackages(const std::string& oldName, const std::string& oldVersion,
-                                  const std::string& newName, const std::string& newVersion);
+DebugPackages lookUpDebugPackages(const std::string& oldName, const std::string& oldVersion, const std::string& newName,
+                                  const std::string& newVersion);

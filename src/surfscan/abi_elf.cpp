@@ -69,7 +69,8 @@ std::map<unsigned, std::string> versionDefinitions(Elf* elf, Elf_Scn* section, s
       break;
     }
     GElf_Verdaux auxiliary;
-    if (definition.vd_cnt > 0 && gelf_getverdaux(data, offset + static_cast<int>(definition.vd_aux), &auxiliary) != nullptr) {
+    if (definition.vd_cnt > 0 &&
+        gelf_getverdaux(data, offset + static_cast<int>(definition.vd_aux), &auxiliary) != nullptr) {
       const char* name = elf_strptr(elf, strings, auxiliary.vda_name);
       names[definition.vd_ndx] = (definition.vd_flags & VER_FLG_BASE) != 0 || name == nullptr ? "" : name;
     }
@@ -189,7 +190,7 @@ void readSymbols(Elf* elf, const Sections& sections, std::vector<ElfSymbol>& sym
   }
 }
 
-platform::Result<ElfFacts> readArchive(int fd, Elf* archive, const std::string& path) {
+ElfFacts readArchive(int fd, Elf* archive) {
   ElfFacts facts;
   facts.archive = true;
   std::set<std::string> seen;
@@ -206,9 +207,6 @@ platform::Result<ElfFacts> readArchive(int fd, Elf* archive, const std::string& 
       }
     }
     command = elf_next(member);
-  }
-  if (elf_errno() != 0) {
-    return platform::fail(path + ": " + libelfError());
   }
   return facts;
 }
@@ -231,13 +229,12 @@ platform::Result<ElfFacts> readElfFacts(const std::string& path) {
   if (!fd) {
     return platform::fail("open " + path + ": " + std::strerror(errno));
   }
-  (void)elf_errno();
   const ElfHandle elf(elf_begin(fd.get(), ELF_C_READ, nullptr));
   if (elf.get() == nullptr) {
     return platform::fail(path + ": " + libelfError());
   }
   if (elf_kind(elf.get()) == ELF_K_AR) {
-    return readArchive(fd.get(), elf.get(), path);
+    return readArchive(fd.get(), elf.get());
   }
   if (elf_kind(elf.get()) != ELF_K_ELF) {
     return platform::fail(path + ": neither an ELF object nor a static archive");

@@ -11,7 +11,7 @@ enum class SymbolKind { Function, Variable };
 // One defined global or weak symbol that an object offers its users.
 struct ElfSymbol {
   std::string name;
-  std::string version;       // the version node, empty for an unversioned symbol
+  std::string version;         // the version node, empty for an unversioned symbol
   bool defaultVersion = true;  // false for "name@version", true for "name@@version"
   SymbolKind kind = SymbolKind::Function;
 

@@ -52,10 +52,10 @@ std::string symbolNumbersText(const SymbolNumbers& numbers);
 
 // What Symbols.txt, the symbol report of an ABI check, says.
 struct SymbolsReport {
-  SymbolNumbers numbers;      // the four symbol numbers from its [Added_function]… lines
-  int sonameChanges = 0;      // [Soname_changed] lines
-  int privateRemoved = 0;     // [Removed_private] lines
-  bool symbolsOnly = false;   // a [Symbols_only] line: a verdict came from symbol tables alone
+  SymbolNumbers numbers;     // the four symbol numbers from its [Added_function]… lines
+  int sonameChanges = 0;     // [Soname_changed] lines
+  int privateRemoved = 0;    // [Removed_private] lines
+  bool symbolsOnly = false;  // a [Symbols_only] line: a verdict came from symbol tables alone
 };
 
 // Counts the lines of a Symbols.txt by their flags.

@@ -82,8 +82,8 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
 }
 
 Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& mode,
-                                  const std::string& name, const std::string& oldVersion,
-                                  const std::string& newVersion, const AbiCheckOptions& abiOptions) {
+                                  const std::string& name, const std::string& oldVersion, const std::string& newVersion,
+                                  const AbiCheckOptions& abiOptions) {
   if (mode == "abi") {
     return abicheck_deb_main(name, oldVersion, name, newVersion, abiOptions);
   }

@@ -1,0 +1,28 @@
+#include "surfscan/abi_symbols_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AbiSymbolsFile, ReadsSymbolsPerLibraryWithoutTagsQuotesOrVersions) {
+  const SymbolsFile symbols = parseSymbolsFile(
+      "libz.so.1 zlib1g #MINVER#\n"
+      "| libz-alt #MINVER#\n"
+      "* Build-Depends-Package: zlib1g-dev\n"
+      " ZLIB_1.2.0@ZLIB_1.2.0 1:1.2.0\n"
+      " (optional)deflate@ZLIB_1.2.0 1:1.2.0\n"
+      "#include \"libz.symbols.common\"\n"
+      "libstdc++.so.6 libstdc++6 #MINVER#\n"
+      " (c++|arch=amd64)\"std::foo(int, char)@GLIBCXX_3.4\" 4.1\n"
+      " (c++)\"broken\n"
+      "libempty.so.0 libempty0 #MINVER#\n");
+  const SymbolsFile expected{
+      {"libz.so.1", {"ZLIB_1.2.0@ZLIB_1.2.0", "deflate@ZLIB_1.2.0"}},
+      {"libstdc++.so.6", {"std::foo(int, char)@GLIBCXX_3.4"}},
+      {"libempty.so.0", {}},
+  };
+  EXPECT_EQ(symbols, expected);
+  EXPECT_TRUE(parseSymbolsFile(" orphan@Base 1.0\n").empty());
+}
+
+}  // namespace
