@@ -26,9 +26,9 @@ bool wellFormed(const std::string& name, const std::string& version) {
 
 }  // namespace
 
-Outcome<Verdict> abicheck_deb_main(const std::string& oldName, const std::string& oldVersion,
-                                   const std::string& newName, const std::string& newVersion,
-                                   const AbiCheckOptions& options) {
+Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& oldVersion,
+                                 const std::string& newName, const std::string& newVersion,
+                                 const AbiCheckOptions& options) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -99,7 +99,7 @@ Outcome<Verdict> abicheck_deb_main(const std::string& oldName, const std::string
   return compared.verdict;
 }
 
-Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long jobs, const AbiCheckOptions& options) {
+Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long jobs, const AbiCheckOptions& options) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
@@ -109,7 +109,7 @@ Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long
   std::vector<PackageCheck> checks;
   for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
     checks.emplace_back([check, options] {
-      return abicheck_deb_main(check.name, check.oldVersion, check.name, check.newVersion, options);
+      return checkBinaryAbi(check.name, check.oldVersion, check.name, check.newVersion, options);
     });
   }
   return runPackageChecks(checks, jobs);

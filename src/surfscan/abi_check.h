@@ -21,11 +21,11 @@ struct AbiCheckOptions {
 // incompatible libraries prints "ABI Incompatible: <label> (<n> libraries)"
 // and is Failed only with failOnIncompatible; any other check that did not
 // fail prints "ABI Check Success". A workspace that cannot be made stops the run.
-Outcome<Verdict> abicheck_deb_main(const std::string& oldName, const std::string& oldVersion,
-                                   const std::string& newName, const std::string& newVersion,
-                                   const AbiCheckOptions& options);
+Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& oldVersion,
+                                 const std::string& newName, const std::string& newVersion,
+                                 const AbiCheckOptions& options);
 
 // Checks every "Upgrade" line of a change list in ABI mode, in file order, up
 // to jobs at once (see runPackageChecks). Failed when any check failed; an
 // unreadable list prints "<path>  read Error." and is Failed.
-Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long jobs, const AbiCheckOptions& options);
+Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long jobs, const AbiCheckOptions& options);

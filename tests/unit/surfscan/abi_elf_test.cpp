@@ -24,8 +24,8 @@ const char* const kVersionedSource =
     "__thread int perThread = 6;\n"
     "int local_helper(void) { return 7; }\n";
 const char* const kVersionScript =
-    "V1 { global: pub; counter; perThread; local: *; };\n"
-    "V2 { } V1;\n"
+    "V1 { global: fmod; pub; counter; perThread; local: *; };\n"
+    "V2 { global: fmod; } V1;\n"
     "LIBV_PRIVATE { global: priv; };\n";
 
 TEST(AbiElf, ReadsSonameAndVersionedDynamicSymbols) {

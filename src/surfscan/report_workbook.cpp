@@ -1,4 +1,4 @@
-#include "surfscan/gen_xlsx.h"
+#include "surfscan/report_workbook.h"
 
 #include <array>
 #include <filesystem>
@@ -186,7 +186,7 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
   return {};
 }
 
-Outcome<void> genExcelReport(const std::string& reportLocation) {
+Outcome<void> writeReportWorkbook(const std::string& reportLocation) {
   platform::Result<Workbook> workbook = initExcel();
   if (!workbook) {
     return fatalError(workbook.error().message);
