@@ -157,11 +157,21 @@ void comparePair(const LibraryPair& pair, const AbiSide& oldSide, const AbiSide&
     return;
   }
 
-  const BinaryComparison comparison =
-      compareBinary(oldSide.tree, oldObject, oldSide.debug, newSide.tree, newObject, newSide.debug);
-  reports.changed += comparison.text;
   const bool withDebugInfo = (oldSide.debug.fromPackage && newSide.debug.fromPackage) ||
                              (oldLibrary.facts.hasDebugInfo && newLibrary.facts.hasDebugInfo);
+  // Without debug information abidiff compares only what the symbol tables
+  // say (symbols, SONAME, architecture): where those agree it would print
+  // nothing, and a start costs more than the comparison (libc6 has 250 such
+  // modules).
+  const bool nothingToAdd = !withDebugInfo && oldLibrary.facts.soname == newLibrary.facts.soname &&
+                            oldLibrary.facts.machine == newLibrary.facts.machine && changes.added.empty() &&
+                            changes.removed.empty() && changes.addedPrivate.empty() && changes.removedPrivate.empty() &&
+                            !oldLibrary.facts.symbols.empty();
+  const BinaryComparison comparison =
+      nothingToAdd ? BinaryComparison{changedHeading(oldSide.tree, oldObject, newSide.tree, newObject) + kNoChanges,
+                                      AbiDiffResult::NoChange, ""}
+                   : compareBinary(oldSide.tree, oldObject, oldSide.debug, newSide.tree, newObject, newSide.debug);
+  reports.changed += comparison.text;
   if (!withDebugInfo) {
     symbols += "[Symbols_only] " + library + "\n";
   }

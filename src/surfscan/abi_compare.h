@@ -64,7 +64,9 @@ struct AbiComparison {
 // nothing to write): Added.txt and Removed.txt list the real files of the
 // libraries found in one version only; Changed.txt gets each compared pair's
 // entry (abidiff's, or for a static archive, which abidiff never sees, the
-// symbols its members define); Failed.txt and Incompatible.txt list the new
+// symbols its members define; without debug information, where symbols,
+// SONAME and architecture agree, the no-changes text abidiff would print,
+// without starting it); Failed.txt and Incompatible.txt list the new
 // keys of failed comparisons and of incompatible libraries; Symbols.txt gets
 // the check label, then per library its name and files, SONAME change, symbol
 // changes of the dynamic tables ([Added_function], [Removed_variable],

@@ -240,6 +240,9 @@ platform::Result<ElfFacts> readElfFacts(const std::string& path) {
     return platform::fail(path + ": neither an ELF object nor a static archive");
   }
   ElfFacts facts;
+  if (GElf_Ehdr header; gelf_getehdr(elf.get(), &header) != nullptr) {
+    facts.machine = header.e_machine;
+  }
   const Sections sections = findSections(elf.get(), SHT_DYNSYM);
   facts.hasDebugInfo = sections.debugInfo;
   if (sections.dynamic != nullptr) {

@@ -27,6 +27,7 @@ struct ElfFacts {
   bool archive = false;       // a "!<arch>" static archive
   std::string soname;         // DT_SONAME, empty when the object has none
   bool hasDebugInfo = false;  // the object carries its own .debug_info section
+  unsigned machine = 0;       // e_machine of an ELF object, 0 for an archive
   // Shared objects and executables: the dynamic symbol table's defined global
   // and weak functions (FUNC, IFUNC) and variables (OBJECT, TLS), with their
   // version nodes; the version nodes' own marker symbols are left out.

@@ -47,14 +47,42 @@ SymbolsFile parseSymbolsFile(const std::string& content) {
   return symbols;
 }
 
+std::string tarMember(const std::string& archive, const std::string& name) {
+  constexpr std::size_t kBlock = 512;
+  constexpr std::size_t kSizeField = 124;
+  constexpr std::size_t kSizeLength = 12;
+  constexpr std::size_t kTypeField = 156;
+  for (std::size_t at = 0; at + kBlock <= archive.size();) {
+    const std::string_view header(archive.data() + at, kBlock);
+    const std::string_view member = header.substr(0, header.find('\0'));
+    if (member.empty()) {
+      break;  // the end-of-archive blocks
+    }
+    std::size_t size = 0;
+    for (const char digit : header.substr(kSizeField, kSizeLength)) {
+      if (digit >= '0' && digit <= '7') {
+        size = size * 8 + static_cast<std::size_t>(digit - '0');
+      }
+    }
+    const char type = header[kTypeField];
+    at += kBlock;
+    if ((type == '0' || type == '\0') && (member == name || member == "./" + name)) {
+      return at + size <= archive.size() ? archive.substr(at, size) : "";
+    }
+    at += (size + kBlock - 1) / kBlock * kBlock;
+  }
+  return "";
+}
+
 SymbolsFile readPackageSymbolsFile(const std::string& packageFile) {
+  // The control archive streamed whole costs one start; "--info FILE symbols"
+  // unpacks it with tar into a directory and removes it again.
   platform::ProcessRequest request;
-  request.argv = {"/usr/bin/dpkg-deb", "--info", packageFile, "symbols"};
+  request.argv = {"/usr/bin/dpkg-deb", "--ctrl-tarfile", packageFile};
   request.output = platform::OutputMode::StdoutOnly;
   const platform::ProcessResult result = platform::runProcess(request);
-  // dpkg-deb exits non-zero for a package without the file: no symbols file.
   if (!result.succeeded()) {
     return {};
   }
-  return parseSymbolsFile(result.output);
+  return parseSymbolsFile(tarMember(result.output, "symbols"));
 }

@@ -14,6 +14,10 @@ using SymbolsFile = std::map<std::string, std::set<std::string>>;
 // "* Field:" lines, comments, "#include") add nothing.
 SymbolsFile parseSymbolsFile(const std::string& content);
 
+// Returns the content of the regular file name (or "./name") of a tar archive;
+// empty when the archive holds none.
+std::string tarMember(const std::string& archive, const std::string& name);
+
 // Returns the symbols control file of a package file, parsed; empty when the
-// package has none or dpkg-deb cannot read it.
+// package has none or dpkg-deb cannot read its control archive.
 SymbolsFile readPackageSymbolsFile(const std::string& packageFile);

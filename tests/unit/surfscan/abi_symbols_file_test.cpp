@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "abi_test_support.h"
+
 namespace {
 
 TEST(AbiSymbolsFile, ReadsSymbolsPerLibraryWithoutTagsQuotesOrVersions) {
@@ -23,6 +25,23 @@ TEST(AbiSymbolsFile, ReadsSymbolsPerLibraryWithoutTagsQuotesOrVersions) {
   };
   EXPECT_EQ(symbols, expected);
   EXPECT_TRUE(parseSymbolsFile(" orphan@Base 1.0\n").empty());
+}
+
+TEST(AbiSymbolsFile, FindsAMemberOfAControlArchive) {
+  auto scratch = abi_test::scratch();
+  const std::filesystem::path root = scratch.path();
+  abi_test::writeFile(root / "control/control", "Package: libz1\n");
+  // Longer than one block, so the member after it is found past its padding.
+  const std::string symbols = "libz.so.1 libz1 #MINVER#\n" + std::string(600, '#') + "\n";
+  abi_test::writeFile(root / "control/symbols", symbols);
+  abi_test::writeFile(root / "control/triggers", "activate-noawait ldconfig\n");
+  abi_test::runTool({"tar", "-C", (root / "control").string(), "-cf", (root / "control.tar").string(), "./control",
+                     "./symbols", "./triggers"});
+  const std::string archive = abi_test::readFile(root / "control.tar");
+  EXPECT_EQ(tarMember(archive, "symbols"), symbols);
+  EXPECT_EQ(tarMember(archive, "triggers"), "activate-noawait ldconfig\n");
+  EXPECT_EQ(tarMember(archive, "shlibs"), "");
+  EXPECT_EQ(tarMember(archive.substr(0, 700), "triggers"), "");
 }
 
 }  // namespace
