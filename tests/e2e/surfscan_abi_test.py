@@ -92,7 +92,9 @@ class AbiCheckTest(ScratchTestCase):
         trace = os.path.join(self.scratch, "trace")
         proc = self.run(["strace", "-f", "-qq", "-e", "trace=%file", "-o", trace, self.surfscan,
                          "-mode", "abi", "-pkgname", "libfoo1", "-oldversion", "1.0-1", "-newversion", "1.1-1",
-                         "-xlsx", "https://r.example.org/report"], env=self.env)
+                         "-xlsx", "https://r.example.org/report"],
+                        # LeakSanitizer cannot run under ptrace.
+                        env=dict(self.env, ASAN_OPTIONS=self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"))
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
         self.assertEqual(proc.stdout, "[Warning]  ABI Incompatible: libfoo1 1.0-1 --> 1.1-1 (1 libraries)\n")
         with open(trace) as f:
