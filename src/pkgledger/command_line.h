@@ -8,7 +8,7 @@
 #include "platform/result.h"
 
 // Declares the options -filename, -h, -jobs and -output on a parser.
-void declareOptions(platform::OptionParser& parser);
+void declarePkgledgerOptions(platform::OptionParser& parser);
 
 // Returns the usage text: the fixed head, the parser's option listing and the
 // environment variables the SBOM forms read.

@@ -3,42 +3,23 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/deb822.h"
 #include "platform/debian_syntax.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 #include "surfscan/api_check.h"
 #include "surfscan/change_list_file.h"
-#include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/parallel_checks.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
 
-namespace {
-
-// Words separated by runs of blanks and tabs.
-std::vector<std::string> blankTabWords(const std::string& line) {
-  std::vector<std::string> words;
-  std::size_t start = line.find_first_not_of(" \t");
-  while (start != std::string::npos) {
-    const std::size_t end = line.find_first_of(" \t", start);
-    words.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    start = end == std::string::npos ? end : line.find_first_not_of(" \t", end);
-  }
-  return words;
-}
-
-}  // namespace
-
 std::string sourceFromShowOutput(const std::string& output, const std::string& fallback) {
-  for (const std::string& line : platform::splitLines(output, platform::LastPiece::Keep)) {
-    if (line.find("Source:") == std::string::npos) {
-      continue;
-    }
-    const std::vector<std::string> words = blankTabWords(line);
-    return words.size() >= 2 ? words[1] : "";
+  const platform::Deb822Stanza stanza = platform::firstDeb822Stanza(output);
+  if (!stanza.field("Source")) {
+    return fallback;
   }
-  return fallback;
+  return std::string(platform::firstWordOf(stanza.firstLine("Source")));
 }
 
 std::string cmdGetSource(const std::string& name) {
@@ -59,7 +40,7 @@ std::string cmdGetSource(const std::string& name) {
 SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&)) {
   SourceMap sources;
   for (const std::string& line : changeListLines(text)) {
-    const std::vector<std::string> words = splitFields(line);
+    const std::vector<std::string> words = platform::splitWords(line);
     if (words.size() != 5 || words[0] != "Upgrade") {
       continue;
     }

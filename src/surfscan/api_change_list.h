@@ -24,10 +24,10 @@ Outcome<SourceMap> getSourceName(const std::string& changeListPath);
 SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&));
 
 // Returns the source package of a binary package from the package tool's show
-// output: the second word of the first "Source:" line, or the name itself. A
-// "name:arch" is looked up, and stands in, without its qualifier.
+// output: the first word of the first record's Source field, or the name
+// itself. A "name:arch" is looked up, and stands in, without its qualifier.
 std::string cmdGetSource(const std::string& name);
 
 // Returns the source name from show output (see cmdGetSource); fallback when
-// no line holds "Source:".
+// its first record has no Source field.
 std::string sourceFromShowOutput(const std::string& output, const std::string& fallback);

@@ -1,5 +1,6 @@
 #include "surfscan/api_check.h"
 
+#include "platform/deb822.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 #include "surfscan/api_document.h"
@@ -7,7 +8,6 @@
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/export_headers.h"
-#include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
@@ -38,14 +38,20 @@ std::vector<std::string> listPackageHeaders(const std::string& packageFile) {
 }  // namespace
 
 std::string binaryFieldLine(const std::string& descriptor) {
-  const std::string field = secondField(descriptor, "Binary: ");
-  return platform::trimBlanks(field.substr(0, field.find('\n')));
+  // A signed descriptor starts with the signature's header stanza ("Hash: ..."):
+  // the field is looked for in every stanza.
+  for (const platform::Deb822Stanza& stanza : platform::parseDeb822(descriptor)) {
+    if (stanza.field("Binary")) {
+      return std::string(stanza.firstLine("Binary"));
+    }
+  }
+  return platform::trimBlanks(descriptor.substr(0, descriptor.find('\n')));
 }
 
 std::vector<std::string> headerBaseNames(const std::string& listing) {
   std::vector<std::string> names;
   for (const std::string& line : platform::splitLines(listing, platform::LastPiece::DropIfEmpty)) {
-    const std::vector<std::string> fields = splitFields(line);
+    const std::vector<std::string> fields = platform::splitWords(line);
     if (fields.size() >= 6 && fields[5].ends_with('h')) {
       const std::size_t slash = fields[5].rfind('/');
       names.push_back(slash == std::string::npos ? fields[5] : fields[5].substr(slash + 1));
@@ -63,7 +69,7 @@ std::set<std::string> findExportHeadFiles(const std::string& directory, const st
     return {};
   }
   std::vector<std::string> baseNames;
-  for (std::string word : splitFields(binaryFieldLine(*content))) {
+  for (std::string word : platform::splitWords(binaryFieldLine(*content))) {
     if (word.find("-dev") == std::string::npos) {
       continue;
     }

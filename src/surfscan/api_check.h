@@ -23,8 +23,8 @@ std::set<std::string> findExportHeadFiles(const std::string& directory, const st
 // one empty entry when there are none.
 std::vector<std::string> compareHeadsMap(const std::set<std::string>& oldHeads, const std::set<std::string>& newHeads);
 
-// Returns the Binary field's single line from a source descriptor's text (the
-// whole text's first line when there is no "Binary: ").
+// Returns the first line of the Binary field of a source descriptor's text,
+// signed or not (the whole text's first line when no stanza has that field).
 std::string binaryFieldLine(const std::string& descriptor);
 
 // Returns the base names of the header members ("...h") of a package listing.

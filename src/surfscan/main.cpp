@@ -12,6 +12,7 @@
 #include "surfscan/abi_check.h"
 #include "surfscan/api_change_list.h"
 #include "surfscan/api_check.h"
+#include "surfscan/command_options.h"
 #include "surfscan/console_log.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/parallel_checks.h"
@@ -36,21 +37,6 @@ const char* const kUsageText =
     "拉取源码包和二进制包。默认值: apt\n"
     "\n"
     "Options:\n";
-
-// Declares the options with their help texts and defaults.
-void declareOptions(platform::OptionParser& parser) {
-  parser.addString("filename", "package or source list\neg: Upgrade pkgname oldversion -> newversion");
-  parser.addSwitch("h", "this help");
-  parser.addInteger("jobs",
-                    "check up to `N` packages of a change list at once (1 to 64);\nreports and output as with 1", 1);
-  parser.addString(
-      "merge", "merge the report trees of the shard directories that follow\n(in order, after --) into `dest`/report");
-  parser.addString("mode", "choice api/abi.", "api");
-  parser.addString("newversion", "package/source different version");
-  parser.addString("oldversion", "package/source standard version");
-  parser.addString("pkgname", "package or source name");
-  parser.addString("xlsx", "url for online report dir");
-}
 
 // Writes the usage text and the option listing to standard error.
 void usage(const platform::OptionParser& parser) {
@@ -96,7 +82,7 @@ int main(int argc, char** argv) {
   setPackageTool(tool != nullptr ? tool : "");
 
   platform::OptionParser parser;
-  declareOptions(parser);
+  declareSurfscanOptions(parser);
   switch (parser.parse(argc, argv)) {
   case platform::ParseStatus::Ok:
     break;
