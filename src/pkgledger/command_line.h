@@ -22,7 +22,7 @@ std::vector<std::string> splitListLines(std::string_view content);
 // Reads the list file at path, a regular file of at most 256 MiB, and returns
 // its lines. Anything else (a FIFO, a device, a directory, a larger file) is
 // refused without blocking; the error names the file and the reason.
-platform::Result<std::vector<std::string>> readListFile(const std::string& path);
+[[nodiscard]] platform::Result<std::vector<std::string>> readListFile(const std::string& path);
 
 // Runs pkgledger on the arguments that follow the program name: reads the
 // list, gathers one record per line and writes the report, holding the

@@ -12,12 +12,12 @@ using SourceMap = std::map<std::string, std::string>;
 // up to jobs at once (see runPackageChecks), printing a "i/n " progress mark
 // before each and appending to report/sourceList.txt. Failed when any check
 // failed; stops as getSourceName and each check do.
-Outcome<Verdict> checkApiChangeList(const std::string& changeListPath, long long jobs);
+[[nodiscard]] Outcome<Verdict> checkApiChangeList(const std::string& changeListPath, long long jobs);
 
 // Maps the "Upgrade" lines of a change list to their source packages (a later
 // line of the same source wins). A list that readChangeList refuses stops the
 // run with the fatal error "<path> read fail.".
-Outcome<SourceMap> getSourceName(const std::string& changeListPath);
+[[nodiscard]] Outcome<SourceMap> getSourceName(const std::string& changeListPath);
 
 // Maps a change list's text to source packages with lookup giving each binary
 // package's source name.

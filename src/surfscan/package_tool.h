@@ -15,15 +15,16 @@ void setPackageTool(const std::string& name);
 // version left there before (the downloaded files are reused). Fails without
 // running anything when the name or version is not Debian syntax, and when the
 // tool cannot be started or exits non-zero.
-platform::Result<void> downloadSource(const std::string& directory, const std::string& name,
-                                      const std::string& version);
+[[nodiscard]] platform::Result<void> downloadSource(const std::string& directory, const std::string& name,
+                                                    const std::string& version);
 
 // Fetches the binary package name=version into directory with the package
 // tool's "download", the version unchanged (epoch and "+b" suffix kept); the
 // name may carry an ":arch" qualifier. Fails without running anything when the
 // name or version is not Debian syntax, and when the tool cannot be started or
 // exits non-zero.
-platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version);
+[[nodiscard]] platform::Result<void> downloadDeb(const std::string& directory, const std::string& name,
+                                                 const std::string& version);
 
 // Writes one standard logger line for a failed fetch: what ran (package and
 // version) and the tool's first error line, or why the name was refused.
