@@ -60,8 +60,8 @@ std::vector<std::string> headerBaseNames(const std::string& listing) {
   return names;
 }
 
-std::set<std::string> findExportHeadFiles(const std::string& directory, const std::string& name,
-                                          const std::string& version) {
+std::set<std::string> findExportHeadFiles(const std::string& tool, const std::string& directory,
+                                          const std::string& name, const std::string& version) {
   const std::string descriptor = descriptorPath(directory, name, version);
   const platform::Result<std::string> content = readForLines(descriptor);
   if (!content) {
@@ -74,7 +74,7 @@ std::set<std::string> findExportHeadFiles(const std::string& directory, const st
       continue;
     }
     std::erase(word, ',');
-    if (!downloadDeb(directory, word, version)) {
+    if (!downloadDeb(tool, directory, word, version)) {
       continue;
     }
     const std::string packageFile = findPackageFile(directory, word, version);
@@ -129,7 +129,8 @@ std::string formatApiChanges(const ApiChangeMap& changes) {
   return text;
 }
 
-Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
+Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name, const std::string& oldVersion,
+                                const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -137,8 +138,8 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
   const std::string& oldDir = workSpaceDir("sourceOld");
   const std::string& newDir = workSpaceDir("sourceNew");
 
-  const platform::Result<void> oldFetched = downloadSource(oldDir, name, oldVersion);
-  const platform::Result<void> newFetched = downloadSource(newDir, name, newVersion);
+  const platform::Result<void> oldFetched = downloadSource(tool, oldDir, name, oldVersion);
+  const platform::Result<void> newFetched = downloadSource(tool, newDir, name, newVersion);
   if (!oldFetched || !newFetched) {
     const Verdict failed =
         failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
@@ -149,11 +150,11 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
 
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
   const std::string newTree = sourceTreePath(newDir, name, newVersion);
-  const Outcome<Verdict> oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
+  const Outcome<Verdict> oldGenerated = createJson(oldTree, kDocumentPath);
   if (!oldGenerated) {
     return oldGenerated;
   }
-  const Outcome<Verdict> newGenerated = createJson(newTree, ".", kDocumentPath, "0", {""});
+  const Outcome<Verdict> newGenerated = createJson(newTree, kDocumentPath);
   if (!newGenerated) {
     return newGenerated;
   }
@@ -161,8 +162,8 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
     return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
   }
 
-  const std::set<std::string> oldHeads = findExportHeadFiles(oldDir, name, oldVersion);
-  const std::set<std::string> newHeads = findExportHeadFiles(newDir, name, newVersion);
+  const std::set<std::string> oldHeads = findExportHeadFiles(tool, oldDir, name, oldVersion);
+  const std::set<std::string> newHeads = findExportHeadFiles(tool, newDir, name, newVersion);
   setExportHeaders(compareHeadsMap(oldHeads, newHeads));
 
   const auto [indicator, changes] = doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);

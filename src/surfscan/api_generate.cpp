@@ -357,15 +357,14 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
   return Verdict::Passed;
 }
 
-Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
-                            const std::string& selector, const std::vector<std::string>& definitions, TagRunMode mode) {
+Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& documentPath, TagRunMode mode) {
   // A descriptor survives any path trouble on the way back.
   platform::UniqueFd start(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!start || ::chdir(sourceTree.c_str()) != 0) {
     return Verdict::Failed;
   }
-  const std::string language = selector == "0" ? "c/c++" : "go";
-  Outcome<Verdict> generated = doApiGenerate(scanRoot, {"."}, language, definitions, documentPath, mode);
+  // The check's one definition is empty: the generator gets "-D ''".
+  Outcome<Verdict> generated = doApiGenerate(".", {"."}, "c/c++", {""}, documentPath, mode);
   if (::fchdir(start.get()) != 0) {
     platform::logLine("cannot return to the starting directory: " + systemReason(errno));
   }

@@ -21,13 +21,14 @@ enum class TagRunMode {
 };
 
 // Enters sourceTree, writes the API document at documentPath (relative to the
-// tree) from the files under scanRoot, and returns to the starting directory.
-// The selector "0" scans C/C++ headers, anything else Go. Failed when the tree
-// cannot be entered or the generation fails; stops the run as doApiGenerate does.
-[[nodiscard]] Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& scanRoot,
-                                          const std::string& documentPath, const std::string& selector,
-                                          const std::vector<std::string>& definitions,
+// tree) from the C/C++ headers of the whole tree, and returns to the starting
+// directory. Failed when the tree cannot be entered or the generation fails;
+// stops the run as doApiGenerate does.
+[[nodiscard]] Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& documentPath,
                                           TagRunMode mode = TagRunMode::Batched);
+stops the run as doApiGenerate does.[[nodiscard]] Outcome<Verdict> createJson(
+    const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
+    const std::string& selector, const std::vector<std::string>& definitions, TagRunMode mode = TagRunMode::Batched);
 
 // Collects the files of language under scanRoot/subdirectories (relative to
 // the tree that is the current directory; only regular files inside it), runs

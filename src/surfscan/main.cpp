@@ -44,8 +44,8 @@ void usage(const platform::OptionParser& parser) {
   std::cerr << kUsageText << parser.listing() << std::flush;
 }
 
-Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode,
-                               long long jobs) {
+Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& tool, const std::string& path,
+                               const std::string& mode, long long jobs) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     std::cout << "stat " << path << ": " << systemReason(errno) << std::endl;
@@ -53,23 +53,23 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
     return Verdict::Failed;
   }
   if (mode == "abi") {
-    return checkAbiChangeList(path, jobs);
+    return checkAbiChangeList(tool, path, jobs);
   }
   if (mode == "api" || mode.empty()) {
-    return checkApiChangeList(path, jobs);
+    return checkApiChangeList(tool, path, jobs);
   }
   usage(parser);
   return Verdict::Passed;
 }
 
-Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& mode,
-                                  const std::string& name, const std::string& oldVersion,
+Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& tool,
+                                  const std::string& mode, const std::string& name, const std::string& oldVersion,
                                   const std::string& newVersion) {
   if (mode == "abi") {
-    return checkBinaryAbi(name, oldVersion, newVersion);
+    return checkBinaryAbi(tool, name, oldVersion, newVersion);
   }
   if (mode == "api" || mode.empty()) {
-    return checkSourceApi(name, oldVersion, newVersion);
+    return checkSourceApi(tool, name, oldVersion, newVersion);
   }
   usage(parser);
   return Verdict::Passed;
@@ -78,8 +78,7 @@ Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* tool = std::getenv("SURFSCAN_APT_TOOL");
-  setPackageTool(tool != nullptr ? tool : "");
+  const std::string tool = packageToolFrom(std::getenv("SURFSCAN_APT_TOOL"));
 
   platform::OptionParser parser;
   declareSurfscanOptions(parser);
@@ -134,9 +133,9 @@ int main(int argc, char** argv) {
 
   Outcome<Verdict> checked = Verdict::Passed;
   if (!changeList.empty()) {
-    checked = runChangeList(parser, changeList, mode, jobs);
+    checked = runChangeList(parser, tool, changeList, mode, jobs);
   } else if (checksPackage) {
-    checked = runSinglePackage(parser, mode, name, oldVersion, newVersion);
+    checked = runSinglePackage(parser, tool, mode, name, oldVersion, newVersion);
   }
   if (!checked) {
     return reportStop(checked.error());

@@ -11,8 +11,8 @@
 
 const WorkSpace& workSpace() {
   static const WorkSpace space = {
-      {"sources", "sources"},   {"sourceOld", "sources/old"}, {"sourceNew", "sources/new"},
-      {"report", "report"},     {"reportApi", "report/api"},  {"reportAbi", "report/abi"},
+      {"sources", "sources"}, {"sourceOld", "sources/old"}, {"sourceNew", "sources/new"},
+      {"report", "report"},   {"reportApi", "report/api"},  {"reportAbi", "report/abi"},
   };
   return space;
 }

@@ -107,8 +107,8 @@ TEST(ApiCheck, ChangeListSourceMap) {
   EXPECT_EQ(sourceFromShowOutput("Package: libbaz1\nDescription: baz\n Source: elsewhere\nSource: baz\n", "libbaz1"),
             "baz");
   // An invalid name reaches no tool and comes back unchanged.
-  EXPECT_EQ(cmdGetSource("Bad;name"), "Bad;name");
-  EXPECT_EQ(cmdGetSource("odd:QZPkg"), "odd:QZPkg");
+  EXPECT_EQ(cmdGetSource("apt", "Bad;name"), "Bad;name");
+  EXPECT_EQ(cmdGetSource("apt", "odd:QZPkg"), "odd:QZPkg");
 }
 
 TEST(ApiCheck, PackageFileLookup) {
@@ -123,7 +123,7 @@ TEST(ApiCheck, PackageFileLookup) {
   touch("libbar-dev-extra_1%3a2.0_amd64.deb");
   EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.0"), dir + "/libbar-dev_1%3a2.0_amd64.deb");
   EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.2"), "") << "several, none of the version";
-  EXPECT_FALSE(downloadDeb(dir, "libbar-dev", "1:2.0; rm -rf /")) << "a bad version reaches no tool";
+  EXPECT_FALSE(downloadDeb("apt", dir, "libbar-dev", "1:2.0; rm -rf /")) << "a bad version reaches no tool";
   // "name:arch" finds the file that the fetch names name_version_arch.deb.
   touch("libbar2_1%3a2.0_i386.deb");
   touch("libbar2_1%3a2.0_amd64.deb");
