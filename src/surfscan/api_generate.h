@@ -26,9 +26,6 @@ enum class TagRunMode {
 // stops the run as doApiGenerate does.
 [[nodiscard]] Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& documentPath,
                                           TagRunMode mode = TagRunMode::Batched);
-stops the run as doApiGenerate does.[[nodiscard]] Outcome<Verdict> createJson(
-    const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
-    const std::string& selector, const std::vector<std::string>& definitions, TagRunMode mode = TagRunMode::Batched);
 
 // Collects the files of language under scanRoot/subdirectories (relative to
 // the tree that is the current directory; only regular files inside it), runs
