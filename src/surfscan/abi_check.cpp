@@ -26,9 +26,9 @@ bool wellFormed(const std::string& name, const std::string& version) {
 
 }  // namespace
 
-Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& oldVersion,
-                                 const std::string& newName, const std::string& newVersion,
-                                 const AbiCheckOptions& options) {
+Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldName, const std::string& oldVersion,
+                                const std::string& newName, const std::string& newVersion,
+                                const AbiCheckOptions& options) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -46,7 +46,7 @@ Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& o
   }
   // downloadDeb refuses names and versions that are not Debian syntax, so none
   // of them reaches a path below.
-  const FetchedVersions fetched = fetchBothVersions(workSpaceDir("sources"), oldSide, newSide);
+  const FetchedVersions fetched = fetchBothVersions(tool, workSpaceDir("sources"), oldSide, newSide);
   if (!fetched.oldFetched || !fetched.newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
@@ -73,9 +73,9 @@ Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& o
   oldAbi.debug = {noDebugInfo->path(), {}, false};
   newAbi.debug = oldAbi.debug;
   if (const DebugPackages debug = debugPackages.valid() ? debugPackages.get() : DebugPackages{}; debug.found) {
-    oldAbi.debug = fetchDebugInputs(oldSide.directory, debug.oldDebugName, debug.oldHeaderPackages, oldVersion,
+    oldAbi.debug = fetchDebugInputs(tool, oldSide.directory, debug.oldDebugName, debug.oldHeaderPackages, oldVersion,
                                     noDebugInfo->path());
-    newAbi.debug = fetchDebugInputs(newSide.directory, debug.newDebugName, debug.newHeaderPackages, newVersion,
+    newAbi.debug = fetchDebugInputs(tool, newSide.directory, debug.newDebugName, debug.newHeaderPackages, newVersion,
                                     noDebugInfo->path());
   }
   oldAbi.symbolsFile = readPackageSymbolsFile(findPackageFile(oldSide.directory, oldName, oldVersion));
@@ -99,7 +99,8 @@ Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& o
   return compared.verdict;
 }
 
-Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long jobs, const AbiCheckOptions& options) {
+Outcome<Verdict> checkAbiChangeList(const std::string& tool, const std::string& changeListPath, long long jobs,
+                                    const AbiCheckOptions& options) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
@@ -108,8 +109,8 @@ Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long
   }
   std::vector<PackageCheck> checks;
   for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
-    checks.emplace_back([check, options] {
-      return checkBinaryAbi(check.name, check.oldVersion, check.name, check.newVersion, options);
+    checks.emplace_back([tool, check, options] {
+      return checkBinaryAbi(tool, check.name, check.oldVersion, check.name, check.newVersion, options);
     });
   }
   return runPackageChecks(checks, jobs);

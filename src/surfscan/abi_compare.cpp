@@ -15,17 +15,6 @@ constexpr int kIncompatibleChange = 8;
 
 const char* const kNoChanges = "there is no changes.\n\n";
 
-AbiDiffResult classify(const platform::ProcessResult& result) {
-  // An error bit, or a bit the tool does not define, is no verdict on the ABI.
-  if (!result.started || result.termSignal != 0 || (result.exitStatus & ~(kAbiChange | kIncompatibleChange)) != 0) {
-    return AbiDiffResult::Failed;
-  }
-  if ((result.exitStatus & kIncompatibleChange) != 0) {
-    return AbiDiffResult::IncompatibleChange;
-  }
-  return (result.exitStatus & kAbiChange) != 0 ? AbiDiffResult::Change : AbiDiffResult::NoChange;
-}
-
 std::string changedHeading(const std::string& oldTree, const AbiObject& oldObject, const std::string& newTree,
                            const AbiObject& newObject) {
   return "[Changed_binary] " + oldTree + oldObject.key + " --- " + newTree + newObject.key + "\n";
@@ -208,6 +197,17 @@ void appendIfAny(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+AbiDiffResult classifyAbidiffStatus(const platform::ProcessResult& result) {
+  // An error bit, or a bit the tool does not define, is no verdict on the ABI.
+  if (!result.started || result.termSignal != 0 || (result.exitStatus & ~(kAbiChange | kIncompatibleChange)) != 0) {
+    return AbiDiffResult::Failed;
+  }
+  if ((result.exitStatus & kIncompatibleChange) != 0) {
+    return AbiDiffResult::IncompatibleChange;
+  }
+  return (result.exitStatus & kAbiChange) != 0 ? AbiDiffResult::Change : AbiDiffResult::NoChange;
+}
+
 BinaryComparison compareBinary(const std::string& oldTree, const AbiObject& oldObject, const DebugInputs& oldDebug,
                                const std::string& newTree, const AbiObject& newObject, const DebugInputs& newDebug) {
   platform::ProcessRequest request;
@@ -223,7 +223,7 @@ BinaryComparison compareBinary(const std::string& oldTree, const AbiObject& oldO
   const platform::ProcessResult result = platform::runProcess(request);
   BinaryComparison comparison{changedHeading(oldTree, oldObject, newTree, newObject) +
                                   (result.output.empty() ? std::string(kNoChanges) : result.output),
-                              classify(result), ""};
+                              classifyAbidiffStatus(result), ""};
   if (comparison.result == AbiDiffResult::Failed) {
     comparison.failure = result.failureText();
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process_runner.h"
 #include "surfscan/abi_libraries.h"
 #include "surfscan/abi_objects.h"
 #include "surfscan/abi_symbols_file.h"
@@ -24,6 +25,11 @@ struct DebugInputs {
   std::vector<std::string> headerDirectories;  // --hd1/--hd2, each given once
   bool fromPackage = false;                    // debugDirectory holds a -dbgsym package's files
 };
+
+// Reads abidiff's exit status, a bit field: 1 error and 2 usage error (or any
+// bit the tool does not define, death by a signal, no start) are Failed, else
+// 8 is an incompatible change and 4 a change.
+AbiDiffResult classifyAbidiffStatus(const platform::ProcessResult& result);
 
 // The Changed.txt entry of one pair of objects and how the comparison ended.
 struct BinaryComparison {

@@ -32,7 +32,8 @@ bool copyIntoPlace(const VersionToFetch& other, const VersionToFetch& side) {
   return !error;
 }
 
-bool fetchTogether(const std::string& staging, const VersionToFetch& oldSide, const VersionToFetch& newSide) {
+bool fetchTogether(const std::string& tool, const std::string& staging, const VersionToFetch& oldSide,
+                   const VersionToFetch& newSide) {
   platform::Result<platform::TemporaryDirectory> directory =
       platform::TemporaryDirectory::create(staging + "/.fetch-XXXXXX");
   if (!directory) {
@@ -43,7 +44,7 @@ bool fetchTogether(const std::string& staging, const VersionToFetch& oldSide, co
   if (!same) {
     packages.push_back({newSide.name, newSide.version});
   }
-  if (!downloadDebs(directory->path(), packages)) {
+  if (!downloadDebs(tool, directory->path(), packages)) {
     return false;
   }
   return moveIntoPlace(directory->path(), oldSide) &&
@@ -52,18 +53,18 @@ bool fetchTogether(const std::string& staging, const VersionToFetch& oldSide, co
 
 }  // namespace
 
-FetchedVersions fetchBothVersions(const std::string& staging, const VersionToFetch& oldSide,
+FetchedVersions fetchBothVersions(const std::string& tool, const std::string& staging, const VersionToFetch& oldSide,
                                   const VersionToFetch& newSide) {
-  if (fetchTogether(staging, oldSide, newSide)) {
+  if (fetchTogether(tool, staging, oldSide, newSide)) {
     return {{}, {}};
   }
   // Both run even when the first fails.
-  platform::Result<void> oldFetched = downloadDeb(oldSide.directory, oldSide.name, oldSide.version);
-  platform::Result<void> newFetched = downloadDeb(newSide.directory, newSide.name, newSide.version);
+  platform::Result<void> oldFetched = downloadDeb(tool, oldSide.directory, oldSide.name, oldSide.version);
+  platform::Result<void> newFetched = downloadDeb(tool, newSide.directory, newSide.name, newSide.version);
   return {std::move(oldFetched), std::move(newFetched)};
 }
 
-DebugInputs fetchDebugInputs(const std::string& directory, const std::string& debugName,
+DebugInputs fetchDebugInputs(const std::string& tool, const std::string& directory, const std::string& debugName,
                              const std::vector<std::string>& headerPackages, const std::string& version,
                              const std::string& emptyDirectory) {
   DebugInputs none{emptyDirectory, {}, false};
@@ -72,7 +73,8 @@ DebugInputs fetchDebugInputs(const std::string& directory, const std::string& de
     packages.push_back({name, version});
   }
   // Headers only narrow the comparison: without them the debug package still serves.
-  if (!downloadDebs(directory, packages) && (packages.size() == 1 || !downloadDebs(directory, {packages.front()}))) {
+  if (!downloadDebs(tool, directory, packages) &&
+      (packages.size() == 1 || !downloadDebs(tool, directory, {packages.front()}))) {
     return none;
   }
   const std::string debugTree = decompressDeb(directory, debugName, version);

@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string g_packageTool = "apt";
-
 // The fetch writes an epoch's colon as "%3a" in the file name.
 std::string fileNameVersion(const std::string& version) {
   std::string encoded;
@@ -33,10 +31,10 @@ struct FetchItem {
 };
 
 // Runs the package tool's fetch verb on every "name=fetched" at once in directory.
-platform::Result<void> runFetch(const std::string& directory, const std::string& verb,
+platform::Result<void> runFetch(const std::string& tool, const std::string& directory, const std::string& verb,
                                 const std::vector<FetchItem>& items, bool archQualifierAllowed) {
   platform::ProcessRequest request;
-  request.argv = {g_packageTool, verb};
+  request.argv = {tool, verb};
   for (const FetchItem& item : items) {
     const std::string wanted = item.name + "=" + item.fetched;
     // Names from change lists and tool output reach no argument vector or path unchecked.
@@ -50,7 +48,7 @@ platform::Result<void> runFetch(const std::string& directory, const std::string&
   request.output = platform::OutputMode::StderrOnly;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
-    std::string command = g_packageTool + " " + verb;
+    std::string command = tool + " " + verb;
     for (const FetchItem& item : items) {
       command += " " + item.name + "=" + item.fetched;
     }
@@ -69,11 +67,9 @@ void logFetchFailure(const platform::Result<void>& fetch) {
   platform::logLine(error.detail.empty() ? error.message : error.message + ": " + error.detail);
 }
 
-const std::string& packageTool() { return g_packageTool; }
+std::string packageToolFrom(const char* setting) { return setting == nullptr || *setting == '\0' ? "apt" : setting; }
 
-void setPackageTool(const std::string& name) { g_packageTool = name.empty() ? "apt" : name; }
-
-platform::Result<void> downloadSource(const std::string& directory, const std::string& name,
+platform::Result<void> downloadSource(const std::string& tool, const std::string& directory, const std::string& name,
                                       const std::string& version) {
   // The fetch does not unpack over a tree that exists, and a tree left by an
   // interrupted unpack is partial: only a tree unpacked now is trusted. The
@@ -82,20 +78,22 @@ platform::Result<void> downloadSource(const std::string& directory, const std::s
   if (platform::isDebianPackageName(name) && platform::isDebianVersion(version)) {
     platform::removeTree(sourceTreePath(directory, name, version));
   }
-  return runFetch(directory, "source", {{name, version, fetchVersion(version)}}, false);
+  return runFetch(tool, directory, "source", {{name, version, fetchVersion(version)}}, false);
 }
 
-platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version) {
+platform::Result<void> downloadDeb(const std::string& tool, const std::string& directory, const std::string& name,
+                                   const std::string& version) {
   // A binary package may carry an ":arch" qualifier, as apt list and dpkg -l print it.
-  return runFetch(directory, "download", {{name, version, version}}, true);
+  return runFetch(tool, directory, "download", {{name, version, version}}, true);
 }
 
-platform::Result<void> downloadDebs(const std::string& directory, const std::vector<PackageVersion>& packages) {
+platform::Result<void> downloadDebs(const std::string& tool, const std::string& directory,
+                                    const std::vector<PackageVersion>& packages) {
   std::vector<FetchItem> items;
   for (const PackageVersion& package : packages) {
     items.push_back({package.name, package.version, package.version});
   }
-  return runFetch(directory, "download", items, true);
+  return runFetch(tool, directory, "download", items, true);
 }
 
 std::string findPackageFile(const std::string& directory, const std::string& name, const std::string& version) {
