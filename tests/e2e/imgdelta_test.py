@@ -18,6 +18,7 @@ HELP = (
     "    IMGDELTA_AS_ROOT=[true|false]                \t 通过/var/lib/dpkg/status解析预装列表,需要sudo权限             \t default=false\n"
     "    IMGDELTA_PASSWORD=[NULL|sudo_password]       \t sudo密码                                                   \t default=NULL\n"
     "    IMGDELTA_SHOW_RENAME=[true|false]            \t 两个镜像对比时追加输出重命名软件包(Rename行)               \t default=false\n"
+    "    IMGDELTA_CHANGELOG=[true|false]              \t 两个镜像对比时读取升级软件包的变更日志(Changelog行,变更日志表)   \t default=false\n"
     "\n参数:\n"
     "    imgdelta                            \t\t# 打印帮助文档\n"
     "    imgdelta ISOA.iso                   \t\t# 输出镜像中预装列表列表\n"
@@ -36,7 +37,7 @@ class HelpAndDispatch(ImgdeltaTestCase):
             self.assertEqual(proc.stdout.decode("utf-8"), HELP)
             self.assertEqual(proc.stderr, b"")
             self.assertEqual(proc.returncode, 0)
-        self.assertEqual(HELP.count("\n"), 18)
+        self.assertEqual(HELP.count("\n"), 19)
 
     def test_xlsx_word_is_case_sensitive(self):
         proc = self.imgdelta("XLSX")
