@@ -162,6 +162,23 @@ class PackageTool(ImgdeltaTestCase):
         self.assertEqual(calls, [["show", "one:arm64", "one", "two:arm64", "two", "three:arm64", "three"]] +
                          [["show", n + ":arm64", n] for n in ("one", "two", "three")])
 
+    def test_unknown_names_are_asked_together_in_one_more_run(self):
+        names = ["pkg%03d" % i for i in range(300)]
+        unknown = names[::7]
+        self.image("a.iso", arch="arm64", packages=[(n, "1") for n in names])
+        log = os.path.join(self.scratch, "tool.log")
+        proc = self.imgdelta("a.iso", IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_LOG=log,
+                             SHOW_TOOL_UNKNOWN=" ".join(unknown))
+        with open(log) as f:
+            calls = [line.rstrip("\n").split("\t") for line in f]
+        # All names, then the unknown ones together (a run that finds none of them fails without output).
+        self.assertEqual([len(call) for call in calls], [1 + 2 * len(names), 1 + 2 * len(unknown)])
+        self.assertEqual(calls[1][2::2], unknown)
+        one = self.imgdelta("a.iso", IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_ONE_NAME="1",
+                            SHOW_TOOL_UNKNOWN=" ".join(unknown))
+        self.assertEqual(one.stdout, proc.stdout)
+        self.assertIn("pkg007\t1\tpkg007\t\n", proc.stdout)
+
     def test_batched_show_answers_as_one_run_per_package(self):
         # The real apt and apt-cache on the local repository: several versions
         # of a package, a qualified name in the list, an unknown name, and a
