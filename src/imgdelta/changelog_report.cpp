@@ -84,7 +84,7 @@ void readRow(RowWork& work, const platform::Result<std::string>& deb, const PkgM
     return;
   }
   const std::vector<std::string_view> texts(changelog->texts.begin(), changelog->texts.end());
-  const ChangelogSlice slice = entriesNewerThan(texts, work.row.oldVersion);
+  const ChangelogSlice slice = entriesNewerThan(texts, work.row.oldVersion, work.row.newVersion);
   if (!slice.anyEntry) {
     fail(work, "无变更日志：" + key.first + " " + key.second + " 的变更日志中没有条目");
     return;

@@ -160,15 +160,25 @@ std::size_t forEachChangelogEntry(std::string_view text, const std::function<boo
   return count;
 }
 
-ChangelogSlice entriesNewerThan(const std::vector<std::string_view>& texts, const std::string& oldVersion) {
+ChangelogSlice entriesNewerThan(const std::vector<std::string_view>& texts, const std::string& oldVersion,
+                                const std::string& newVersion) {
   ChangelogSlice slice;
+  const auto oldParsed = parseDpkgVersion(oldVersion);
+  const auto newParsed = parseDpkgVersion(newVersion);
+  std::optional<std::string> bound;
   for (std::string_view text : texts) {
     forEachChangelogEntry(text, [&](ChangelogEntry&& entry) {
       slice.anyEntry = true;
-      if (!parseDpkgVersion(entry.version)) {
+      const auto version = parseDpkgVersion(entry.version);
+      if (!version) {
         return true;
       }
-      if (!ver_is_gt(entry.version, oldVersion)) {
+      if (!bound) {
+        const bool binaryEpoch = oldParsed && newParsed && newParsed->epoch != 0 && version->epoch == 0 &&
+                                 oldParsed->epoch == newParsed->epoch;
+        bound = binaryEpoch ? oldVersion.substr(oldVersion.find(':') + 1) : oldVersion;
+      }
+      if (!ver_is_gt(entry.version, *bound)) {
         slice.reachedOld = true;
         return false;
       }

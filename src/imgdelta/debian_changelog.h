@@ -36,5 +36,9 @@ struct ChangelogSlice {
 // Reads the texts one after another (a binNMU's own changelog before its
 // source's) and keeps their entries, in order, until the first whose version
 // is not newer than oldVersion in dpkg's ordering, as apt-listchanges does.
+// A binary package may carry an epoch its source lacks (bsdutils 1:2.41-5 of
+// util-linux 2.41-5): when newVersion has an epoch, the newest entry none and
+// oldVersion the same epoch as newVersion, oldVersion is compared without it.
 // Entries whose version dpkg cannot read are passed over.
-ChangelogSlice entriesNewerThan(const std::vector<std::string_view>& texts, const std::string& oldVersion);
+ChangelogSlice entriesNewerThan(const std::vector<std::string_view>& texts, const std::string& oldVersion,
+                                const std::string& newVersion);

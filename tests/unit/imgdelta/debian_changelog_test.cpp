@@ -77,7 +77,7 @@ TEST(DebianChangelog, KeepsEntriesNewerThanTheOldVersion) {
       {"3.0-1", {}, true},  // a downgrade
   };
   for (const auto& c : cases) {
-    const ChangelogSlice slice = entriesNewerThan({kChangelog}, c.oldVersion);
+    const ChangelogSlice slice = entriesNewerThan({kChangelog}, c.oldVersion, "2.0-1");
     EXPECT_EQ(versions(slice.entries), c.expected) << c.oldVersion;
     EXPECT_EQ(slice.reachedOld, c.reachedOld) << c.oldVersion;
     EXPECT_TRUE(slice.anyEntry);
@@ -86,13 +86,17 @@ TEST(DebianChangelog, KeepsEntriesNewerThanTheOldVersion) {
   const std::string binNmu =
       "foo (2.0-1+b1) unstable; urgency=low, binary-only=yes\n\n  * Rebuild.\n\n -- Buildd <b@example.org>  Tue, 02 "
       "Jan 2024 10:00:00 +0000\n";
-  EXPECT_EQ(versions(entriesNewerThan({binNmu, kChangelog}, "1.9-2").entries),
+  EXPECT_EQ(versions(entriesNewerThan({binNmu, kChangelog}, "1.9-2", "2.0-1+b1").entries),
             (std::vector<std::string>{"2.0-1+b1", "2.0-1"}));
-  EXPECT_FALSE(entriesNewerThan({"an upstream ChangeLog\n* not Debian's\n"}, "1").anyEntry);
+  EXPECT_FALSE(entriesNewerThan({"an upstream ChangeLog\n* not Debian's\n"}, "1", "2").anyEntry);
+  // A binary's own epoch (bsdutils 1:2.41 of util-linux 2.41) is no part of its source's entries.
+  EXPECT_EQ(versions(entriesNewerThan({kChangelog}, "1:1.9-1", "1:2.0-1").entries),
+            (std::vector<std::string>{"2.0-1", "1.9-2"}));
+  EXPECT_TRUE(entriesNewerThan({kChangelog}, "1:1.9-1", "2.0-1").entries.empty());
 }
 
 TEST(ChangelogDigest, FindsCvesBugsUrgencyAndText) {
-  const ChangelogSlice slice = entriesNewerThan({kChangelog}, "1.0-1");
+  const ChangelogSlice slice = entriesNewerThan({kChangelog}, "1.0-1", "2.0-1");
   const ChangelogDigest digest = digestEntries(slice.entries);
   EXPECT_EQ(digest.entryCount, 3U);
   EXPECT_EQ(digest.urgency, "emergency");
