@@ -8,7 +8,7 @@
 // What a reviewer needs from the changelog entries between two versions.
 struct ChangelogDigest {
   std::size_t entryCount = 0;
-  std::string urgency;                     // the highest urgency of the entries (low < medium < high < emergency < critical)
+  std::string urgency;  // the highest urgency of the entries (low < medium < high < emergency < critical)
   std::vector<std::string> distributions;  // in the order they first appear
   std::vector<std::string> cves;           // "CVE-YYYY-NNNN…", each once, by year and number
   std::vector<std::string> bugs;           // "#N" (Closes:) and "LP: #N", each once, by number

@@ -123,8 +123,9 @@ std::vector<ChangelogRow> gatherChangelogs(const ChangeMap& changes, const std::
   std::vector<RowWork> works;
   for (const auto& [key, binaries] : groups) {
     RowWork work;
-    work.row = {std::get<0>(key), std::get<1>(key), std::get<2>(key),
-                std::vector<std::string>(binaries.first.begin(), binaries.first.end()), std::nullopt, ""};
+    work.row = {std::get<0>(key), std::get<1>(key),
+                std::get<2>(key), std::vector<std::string>(binaries.first.begin(), binaries.first.end()),
+                std::nullopt,     ""};
     work.candidates = candidatesOf(work.row.source, binaries.second);
     works.push_back(std::move(work));
   }

@@ -6,8 +6,8 @@
 
 namespace {
 
-const std::vector<std::string> kHeaders = {"源码包", "旧版本", "新版本",     "条目数",
-                                           "紧急程度", "CVE", "关闭的缺陷", "变更摘要"};
+const std::vector<std::string> kHeaders = {"源码包",   "旧版本", "新版本",     "条目数",
+                                           "紧急程度", "CVE",    "关闭的缺陷", "变更摘要"};
 
 }  // namespace
 

@@ -164,9 +164,9 @@ struct Downloader {
     if (missing.empty()) {
       return;
     }
-    const std::string why = result.succeeded() ? "the tool left no " + debFileName(batch[missing[0]].first,
-                                                                                   batch[missing[0]].second, "*")
-                                               : platform::firstErrorLine(result.output);
+    const std::string why =
+        result.succeeded() ? "the tool left no " + debFileName(batch[missing[0]].first, batch[missing[0]].second, "*")
+                           : platform::firstErrorLine(result.output);
     const auto failure = [&](std::size_t i) {
       const std::string detail = why.empty() ? result.failureText() : why;
       found.insert_or_assign(batch[i], platform::fail(sources.tool + " download " + batch[i].first + "=" +

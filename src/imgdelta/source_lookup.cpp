@@ -77,9 +77,9 @@ std::vector<std::vector<std::string>> chunksOf(const std::vector<std::string>& n
 
 // How one run over several names went.
 enum class RunOutcome {
-  Split,     // its answers are in answers (some may be Unsure)
-  NoneKnown, // it failed without output: the tool knows none of the names
-  Failed,    // it failed otherwise: only single runs tell
+  Split,      // its answers are in answers (some may be Unsure)
+  NoneKnown,  // it failed without output: the tool knows none of the names
+  Failed,     // it failed otherwise: only single runs tell
 };
 
 // Asks about several names in one run and splits the answer. A run that fails
@@ -162,8 +162,7 @@ void showRecords(const std::string& tool, const std::vector<std::string>& names,
         alone.push_back(chunk.front());
         continue;
       }
-      step(round == 0 ? chunk.size() : 0,
-           "show " + std::to_string(chunk.size()) + " packages with " + tool + forArch);
+      step(round == 0 ? chunk.size() : 0, "show " + std::to_string(chunk.size()) + " packages with " + tool + forArch);
       std::vector<ShowAnswer> answers;
       const RunOutcome outcome = showTogether(tool, chunk, arch, severalWork, answers);
       if (outcome == RunOutcome::Failed) {

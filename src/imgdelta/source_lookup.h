@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "imgdelta/pkg_info.h"
 #include "platform/deb822.h"
 #include "platform/progress.h"
-
-#include "imgdelta/pkg_info.h"
 
 // A package's source name, installed size and relation fields as the package
 // tool reports them.

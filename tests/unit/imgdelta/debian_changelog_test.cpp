@@ -59,7 +59,9 @@ TEST(DebianChangelog, ReadsEntriesRobustly) {
   }
   // The reader stops when asked, and at the entry bound.
   EXPECT_EQ(forEachChangelogEntry(kChangelog, [](ChangelogEntry&&) { return false; }), 1U);
-  EXPECT_EQ(forEachChangelogEntry(kChangelog, [](ChangelogEntry&&) { return true; }, 2), 2U);
+  EXPECT_EQ(forEachChangelogEntry(
+                kChangelog, [](ChangelogEntry&&) { return true; }, 2),
+            2U);
 }
 
 TEST(DebianChangelog, KeepsEntriesNewerThanTheOldVersion) {

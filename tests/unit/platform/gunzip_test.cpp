@@ -2,7 +2,6 @@
 #include "platform/gunzip.h"
 
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <string>
