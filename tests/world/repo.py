@@ -7,6 +7,7 @@ The layout is a classic one, usable by apt through
   deb-src [trusted=yes] file:OUTDIR/repo stable main
 and OUTDIR/world.json describes every package for the tests."""
 
+import gzip
 import json
 import os
 import shutil
@@ -160,10 +161,10 @@ def _quxBuild(tree, out, ma, upstream):
 # are binary-only rebuilds published with a "+bN" version.
 SOURCES = [
     {"name": "libfoo", "version": "1.0-1", "dir": "libfoo/1.0", "format": "3.0 (quilt)",
-     "layout": _libfooLayout, "build": _libfooBuild,
+     "layout": _libfooLayout, "build": _libfooBuild, "doc_links": {"libfoo-dev": "libfoo1"},
      "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1"]},
     {"name": "libfoo", "version": "1.1-1", "dir": "libfoo/1.1", "format": "3.0 (quilt)",
-     "layout": _libfooLayout, "build": _libfooBuild,
+     "layout": _libfooLayout, "build": _libfooBuild, "doc_links": {"libfoo-dev": "libfoo1"},
      "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1",
                   "GPL-3"]},
     {"name": "bar", "version": "1:2.0", "dir": "bar/2.0", "format": "3.0 (native)",
@@ -238,6 +239,34 @@ def _installedSizeKib(root):
     return str(max(1, (total + 1023) // 1024))
 
 
+def _gzipFile(text, path):
+    # No name and no time in the header, as dh_compress writes it (gzip -9n).
+    with open(path, "wb") as raw:
+        with gzip.GzipFile(filename="", mode="wb", fileobj=raw, mtime=0) as f:
+            f.write(text.encode("utf-8"))
+
+
+def _installChangelogs(tree, docdir, src, binversion, pkgarch):
+    """Installs the source's debian/changelog as dh_installchangelogs does:
+    changelog.gz for a native package, else changelog.Debian.gz, and for a
+    binNMU its own entry in changelog.Debian.<arch>.gz. Returns the paths."""
+    with open(os.path.join(tree, "debian", "changelog")) as f:
+        text = f.read()
+    native = src["format"] == "3.0 (native)"
+    names = {"changelog.gz" if native else "changelog.Debian.gz": text}
+    if binversion != src["version"]:
+        names["changelog.Debian.%s.gz" % pkgarch] = (
+            "%s (%s) unstable; urgency=low, binary-only=yes\n\n"
+            "  * Binary-only non-maintainer upload for %s; no source changes.\n"
+            "  * Rebuild against the new libfoo (Closes: #4242).\n\n"
+            " -- Buildd <buildd@example.org>  Mon, 01 Jul 2024 12:00:00 +0000\n" % (src["name"], binversion, pkgarch))
+    made = []
+    for name, content in sorted(names.items()):
+        _gzipFile(content, os.path.join(docdir, name))
+        made.append("/usr/share/doc/%s/%s" % (os.path.basename(docdir), name))
+    return made
+
+
 def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, staging,
                  pooldir, arch):
     """Stages one binary package, writes its DEBIAN/control and builds the .deb."""
@@ -255,9 +284,17 @@ def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, stagi
             shutil.copy2(os.path.join(objdir if kind == "file" else tree, what), dest)
         files.append("/" + path)
     docdir = os.path.join(root, "usr", "share", "doc", name)
-    os.makedirs(docdir, exist_ok=True)
-    shutil.copy2(os.path.join(tree, "debian", "copyright"), os.path.join(docdir, "copyright"))
-    files.append("/usr/share/doc/%s/copyright" % name)
+    linked = src.get("doc_links", {}).get(name)
+    if linked:
+        # As debhelper does for a package that ships the documentation of another.
+        os.makedirs(os.path.dirname(docdir), exist_ok=True)
+        os.symlink(linked, docdir)
+        files.append("/usr/share/doc/%s" % name)
+    else:
+        os.makedirs(docdir, exist_ok=True)
+        shutil.copy2(os.path.join(tree, "debian", "copyright"), os.path.join(docdir, "copyright"))
+        files.append("/usr/share/doc/%s/copyright" % name)
+        files += _installChangelogs(tree, docdir, src, binversion, pkgarch)
 
     source = src["name"]
     if binversion != src["version"]:
