@@ -19,6 +19,18 @@ constexpr std::size_t kListFileLimit = 256 * 1024 * 1024;
 
 void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(parser).c_str(), stderr); }
 
+// Ends every run that gathered records: a run with failures must not end like a clean one.
+void printSummary(const std::vector<sourceInfo>& records) {
+  std::size_t sources = 0;
+  std::size_t licences = 0;
+  for (const sourceInfo& record : records) {
+    sources += record.Failures.source ? 1 : 0;
+    licences += record.Failures.licences ? 1 : 0;
+  }
+  std::fprintf(stderr, "Summary: %zu packages, %zu failed source look-ups, %zu failed licence fetches\n",
+               records.size(), sources, licences);
+}
+
 }  // namespace
 
 void declareOptions(platform::OptionParser& parser) {
@@ -102,5 +114,8 @@ int runPkgledger(const std::vector<std::string>& args) {
     return 1;
   }
   const auto progress = platform::ProgressLines::fromEnvironment();
-  return reportData(gatherRecords(*lines, static_cast<int>(jobs), progress), *plan) ? 0 : 1;
+  const std::vector<sourceInfo> records = gatherRecords(*lines, static_cast<int>(jobs), progress);
+  const bool written = reportData(records, *plan);
+  printSummary(records);
+  return written ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // ver_is_gt must answer exactly as "dpkg --compare-versions a gt b" does; these
 // tests run the real dpkg on real and malformed versions and compare.
-#include "imgdelta/version_compare.h"
+#include "platform/version_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include "platform/process_runner.h"
 
 namespace {
+
+using platform::ver_is_gt;
 
 bool dpkgSaysGreater(const std::string& a, const std::string& b) {
   platform::ProcessRequest request;
