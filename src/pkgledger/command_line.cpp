@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pkgledger/diff_command.h"
 #include "pkgledger/record_jobs.h"
 #include "pkgledger/report.h"
 #include "platform/contained_file.h"
@@ -34,6 +35,9 @@ void printSummary(const std::vector<sourceInfo>& records) {
 }  // namespace
 
 void declareOptions(platform::OptionParser& parser) {
+  parser.addString("diff",
+                   "this inventory compared with the one after it: -diff OLD NEW (JSON report, SPDX or "
+                   "CycloneDX file of pkgledger).");
   parser.addSwitch("h", "this help.");
   parser.addString("filename", "this SourceList or PackageList.");
   parser.addInteger("jobs", "this many packages gathered at once (1 to 32); the report is the same for any number.", 1);
@@ -41,7 +45,8 @@ void declareOptions(platform::OptionParser& parser) {
 }
 
 std::string usageText(const platform::OptionParser& parser) {
-  return "Usage:\n\tpkgledger [-h] [-filename filename] [-jobs N] [-output yaml/json/xlsx/spdx/cyclonedx]\n\n"
+  return "Usage:\n\tpkgledger [-h] [-filename filename] [-jobs N] [-output yaml/json/xlsx/spdx/cyclonedx]\n"
+         "\tpkgledger [-output json/xlsx] -diff OLD NEW\n\n"
          "Options:\n" +
          parser.listing() +
          "\nEnvironment:\n"
@@ -84,6 +89,9 @@ int runPkgledger(const std::vector<std::string>& args) {
     return 2;
   }
   const std::string filename = parser.getString("filename");
+  if (!parser.getSwitch("h") && !parser.getString("diff").empty()) {
+    return runInventoryDiff(parser.getString("diff"), parser.arguments(), parser.getString("output"));
+  }
   if (parser.getSwitch("h") || filename.empty()) {
     printUsage(parser);
     return 0;

@@ -81,6 +81,22 @@ void addDistinctTerms(std::string_view expression, std::vector<std::string>& ter
   }
 }
 
+std::string sortedChoice(std::string_view term) {
+  const std::vector<std::size_t> operators = topLevel(term, kOr);
+  if (operators.empty()) {
+    return std::string(term);
+  }
+  std::vector<std::string> alternatives;
+  std::size_t start = 0;
+  for (const std::size_t position : operators) {
+    alternatives.emplace_back(term.substr(start, position - start));
+    start = position + kOr.size();
+  }
+  alternatives.emplace_back(term.substr(start));
+  std::sort(alternatives.begin(), alternatives.end());
+  return platform::join(alternatives, kOr);
+}
+
 std::string joinTerms(const std::vector<std::string>& terms) {
   std::vector<std::string> parts;
   for (const std::string& term : terms) {

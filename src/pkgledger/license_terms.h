@@ -13,6 +13,11 @@
 // Appends the terms of expression to terms, each once.
 void addDistinctTerms(std::string_view expression, std::vector<std::string>& terms);
 
+// Returns a choice with its alternatives in byte order ("MIT OR Apache-2.0"
+// gives "Apache-2.0 OR MIT"), so that two spellings of one choice compare
+// equal; any other term unchanged.
+[[nodiscard]] std::string sortedChoice(std::string_view term);
+
 // Joins terms into one expression with AND, a choice in parentheses once it
 // stands beside another term.
 [[nodiscard]] std::string joinTerms(const std::vector<std::string>& terms);

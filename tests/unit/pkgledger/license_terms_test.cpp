@@ -42,4 +42,11 @@ TEST(JoinTerms, KeepsEachTermOnceAndParenthesisesChoicesBesideOthers) {
   EXPECT_EQ(joinTerms({}), "");
 }
 
+TEST(SortedChoice, OrdersTheAlternativesOfAChoiceOnly) {
+  EXPECT_EQ(sortedChoice("MIT OR Apache-2.0"), "Apache-2.0 OR MIT");
+  EXPECT_EQ(sortedChoice("Zlib OR (MIT AND BSD-3-Clause) OR GPL-2.0-only"),
+            "(MIT AND BSD-3-Clause) OR GPL-2.0-only OR Zlib");
+  EXPECT_EQ(sortedChoice("GPL-2.0-or-later WITH Font-exception-2.0"), "GPL-2.0-or-later WITH Font-exception-2.0");
+}
+
 }  // namespace
