@@ -24,25 +24,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::Deb822Stanza stanza = platform::firstDeb822Stanza(text);
   for (const platform::Deb822Field& field : stanza.fields()) {
     const std::vector<std::string> names = removeDuplicateElement(dataSplit(field.value));
-    if (std::set<std::string>(names.begin(), names.end()).size() != names.size())
+    if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) {
       std::abort();
+    }
     (void)firstWord(field.value);
   }
 
   sourceInfo record;
   if (const platform::Deb822Stanza* source = fetchedSourceStanza(stanzas)) {
-    if (source->fieldOr("Package").empty())
+    if (source->fieldOr("Package").empty()) {
       std::abort();
+    }
     applySourceStanza(*source, record);
     for (const PackageListEntry& entry : parsePackageList(source->fieldOr("Package-List"))) {
-      if (entry.name.empty() || entry.type.empty())
+      if (entry.name.empty() || entry.type.empty()) {
         std::abort();
+      }
       (void)packageListArchitecture(entry, "amd64");
     }
   }
   appendDependencySource(stanza, "libfuzz1", record);
-  if (record.DependsSource.empty() || record.DependsSource.back().empty())
+  if (record.DependsSource.empty() || record.DependsSource.back().empty()) {
     std::abort();
+  }
 
   if (const auto* binary = binaryStanzaOf(stanzas, "libfuzz", "1.0-1"); binary && binary->fieldOr("Version").empty()) {
     std::abort();
@@ -51,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   (void)parseShowRecord("fuzz", text);
   for (const auto& relation : parseRelations(text)) {
-    if (relation.name.empty())
+    if (relation.name.empty()) {
       std::abort();
+    }
     (void)relationHolds(relation, "1.0-1");
   }
   (void)sourceFromShowOutput(text, "fuzz");

@@ -34,7 +34,7 @@ void printSummary(const std::vector<sourceInfo>& records) {
 
 }  // namespace
 
-void declareOptions(platform::OptionParser& parser) {
+void declarePkgledgerOptions(platform::OptionParser& parser) {
   parser.addString("diff",
                    "this inventory compared with the one after it: -diff OLD NEW (JSON report, SPDX or "
                    "CycloneDX file of pkgledger).");
@@ -76,7 +76,7 @@ platform::Result<std::vector<std::string>> readListFile(const std::string& path)
 
 int runPkgledger(const std::vector<std::string>& args) {
   platform::OptionParser parser;
-  declareOptions(parser);
+  declarePkgledgerOptions(parser);
   switch (parser.parse(args)) {
   case platform::ParseStatus::Ok:
     break;
