@@ -162,16 +162,15 @@ def _quxBuild(tree, out, ma, upstream):
 SOURCES = [
     {"name": "libfoo", "version": "1.0-1", "dir": "libfoo/1.0", "format": "3.0 (quilt)",
      "layout": _libfooLayout, "build": _libfooBuild, "doc_links": {"libfoo-dev": "libfoo1"},
-     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1"]},
+     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "LGPL-2.1"]},
     {"name": "libfoo", "version": "1.1-1", "dir": "libfoo/1.1", "format": "3.0 (quilt)",
      "layout": _libfooLayout, "build": _libfooBuild, "doc_links": {"libfoo-dev": "libfoo1"},
-     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1",
-                  "GPL-3"]},
+     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "LGPL-2.1", "GPL-3"]},
     {"name": "bar", "version": "1:2.0", "dir": "bar/2.0", "format": "3.0 (native)",
      "layout": _barLayout, "build": _barBuild, "binnmus": {"libbar2": "1:2.0+b1"},
-     "licenses": ["BSD-3-clause", "BSD"]},
+     "licenses": ["BSD-3-clause"]},
     {"name": "bar", "version": "1:2.1", "dir": "bar/2.1", "format": "3.0 (native)",
-     "layout": _barLayout, "build": _barBuild, "licenses": ["BSD-3-clause", "BSD"]},
+     "layout": _barLayout, "build": _barBuild, "licenses": ["BSD-3-clause"]},
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
@@ -433,8 +432,12 @@ def build(outdir):
             os.makedirs(objdir)
             src["build"](tree, objdir, ma, upstream)
             layout = src["layout"](ma, upstream)
-            builds = [(s, version) for s in binstanzas]
-            builds += [(s, src["binnmus"][s["Package"]]) for s in binstanzas
+            # Udebs and other architectures' binaries are in the Package-List
+            # that dpkg-source writes, but in no index apt reads here.
+            built = [s for s in binstanzas if s.get("Package-Type", "deb") == "deb"
+                     and s["Architecture"] in ("any", "all")]
+            builds = [(s, version) for s in built]
+            builds += [(s, src["binnmus"][s["Package"]]) for s in built
                        if s["Package"] in src.get("binnmus", {})]
             if src.get("debhelper"):
                 builds = []

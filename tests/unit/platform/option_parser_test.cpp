@@ -47,6 +47,9 @@ TEST(OptionParser, ListsSurfscanOptionsInGoForm) {
 
 TEST(OptionParser, ListsPkgledgerOptionsInGoForm) {
   EXPECT_EQ(pkgledgerOptions().listing(),
+            "  -diff string\n"
+            "    \tthis inventory compared with the one after it: -diff OLD NEW (JSON report, SPDX or CycloneDX file "
+            "of pkgledger).\n"
             "  -filename string\n"
             "    \tthis SourceList or PackageList.\n"
             "  -h\tthis help.\n"
