@@ -3,7 +3,7 @@
 #include <cctype>
 #include <optional>
 
-#include "imgdelta/version_compare.h"
+#include "platform/version_compare.h"
 #include "platform/text.h"
 
 namespace {
@@ -178,7 +178,7 @@ ChangelogSlice entriesNewerThan(const std::vector<std::string_view>& texts, cons
                                  oldParsed->epoch == newParsed->epoch;
         bound = binaryEpoch ? oldVersion.substr(oldVersion.find(':') + 1) : oldVersion;
       }
-      if (!ver_is_gt(entry.version, *bound)) {
+      if (!platform::ver_is_gt(entry.version, *bound)) {
         slice.reachedOld = true;
         return false;
       }
