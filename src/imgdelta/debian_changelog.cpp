@@ -163,13 +163,13 @@ std::size_t forEachChangelogEntry(std::string_view text, const std::function<boo
 ChangelogSlice entriesNewerThan(const std::vector<std::string_view>& texts, const std::string& oldVersion,
                                 const std::string& newVersion) {
   ChangelogSlice slice;
-  const auto oldParsed = parseDpkgVersion(oldVersion);
-  const auto newParsed = parseDpkgVersion(newVersion);
+  const auto oldParsed = platform::parseDpkgVersion(oldVersion);
+  const auto newParsed = platform::parseDpkgVersion(newVersion);
   std::optional<std::string> bound;
   for (std::string_view text : texts) {
     forEachChangelogEntry(text, [&](ChangelogEntry&& entry) {
       slice.anyEntry = true;
-      const auto version = parseDpkgVersion(entry.version);
+      const auto version = platform::parseDpkgVersion(entry.version);
       if (!version) {
         return true;
       }
