@@ -3,8 +3,8 @@
 #include <cctype>
 #include <optional>
 
-#include "platform/version_compare.h"
 #include "platform/text.h"
+#include "platform/version_compare.h"
 
 namespace {
 
