@@ -30,9 +30,9 @@ platform::Result<void> writeArchBlock(platform::xlsx::Workbook& workbook, const 
   }
   for (int i = 0; i < width; ++i) {
     if (isNew) {
-      writer.header(first + i, 3, headers[i], style);
+      writer.header(first + i, 3, headers[static_cast<std::size_t>(i)], style);
     } else {
-      writer.measure(first + i, headers[i]);
+      writer.measure(first + i, headers[static_cast<std::size_t>(i)]);
     }
   }
   int row = 4;

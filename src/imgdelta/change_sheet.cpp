@@ -47,15 +47,15 @@ void writeBlock(platform::xlsx::Workbook& workbook, SheetWriter& writer, int fir
   }
   for (int i = 0; i < width; ++i) {
     if (isNew) {
-      writer.header(first + i, 3, block.headers[i], style);
+      writer.header(first + i, 3, block.headers[static_cast<std::size_t>(i)], style);
     } else {
-      writer.measure(first + i, block.headers[i]);
+      writer.measure(first + i, block.headers[static_cast<std::size_t>(i)]);
     }
   }
   int row = 4;
   for (const auto& cells : block.rows) {
     for (int i = 0; i < width; ++i) {
-      writer.text(first + i, row, cells[i]);
+      writer.text(first + i, row, cells[static_cast<std::size_t>(i)]);
     }
     ++row;
   }

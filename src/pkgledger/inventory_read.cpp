@@ -43,8 +43,8 @@ std::string normalMaintainer(std::string_view maintainer) {
   if (close == std::string::npos) {
     return whole;
   }
-  return maintainerText(std::string_view(whole).substr(0, open),
-                        std::string_view(whole).substr(open + 1, close - open - 1));
+  return maintainerText(static_cast<std::string_view>(whole).substr(0, open),
+                        static_cast<std::string_view>(whole).substr(open + 1, close - open - 1));
 }
 
 // Maps a copyright file's licence name as the SBOM forms do.

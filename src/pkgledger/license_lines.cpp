@@ -36,7 +36,8 @@ void appendLicenseNames(std::string_view line, std::vector<std::string>& names) 
   }
   for (const std::string& piece : platform::splitAt(line, ' ')) {
     if (piece.find(kCommonLicenses) != std::string::npos) {
-      names.emplace_back(trimLicenseName(commonLicenseName(std::string_view(piece).substr(piece.rfind('/') + 1))));
+      names.emplace_back(
+          trimLicenseName(commonLicenseName(static_cast<std::string_view>(piece).substr(piece.rfind('/') + 1))));
     }
   }
 }

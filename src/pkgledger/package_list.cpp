@@ -38,7 +38,7 @@ std::vector<PackageListEntry> parsePackageList(std::string_view value) {
     PackageListEntry entry{words[0], words[1], {}};
     for (const std::string& word : words) {
       if (word.starts_with("arch=")) {
-        entry.architectures = platform::splitAt(std::string_view(word).substr(5), ',');
+        entry.architectures = platform::splitAt(static_cast<std::string_view>(word).substr(5), ',');
       }
     }
     entries.push_back(std::move(entry));
