@@ -167,9 +167,10 @@ class CommandLineTest(PkgledgerTestCase):
                 self.assertEqual(proc.returncode, 0, proc.stderr)
                 records = yaml.safe_load(self.read(fileName))
                 self.assertEqual(list(records[0].keys()), YAML_KEYS)
-                lastLine = proc.stderr.rstrip("\n").split("\n")[-1]
-                self.assertRegex(lastLine, "^" + LOG_PREFIX + re.escape(
+                *_, lastLogLine, summary = proc.stderr.rstrip("\n").split("\n")
+                self.assertRegex(lastLogLine, "^" + LOG_PREFIX + re.escape(
                     value + " parameter undefined, use the default parameter Yaml.") + "$")
+                self.assertEqual(summary, "Summary: 1 packages, 1 failed source look-ups, 0 failed licence fetches")
                 os.remove(os.path.join(self.scratch, fileName))
 
     def test_parsing_stops_at_the_first_non_option(self):

@@ -17,7 +17,8 @@ namespace {
 using Items = std::vector<std::string>;
 
 SpdxLicenseList smallList() {
-  return SpdxLicenseList({"MIT", "GPL-2.0-only", "GPL-2.0-or-later", "Apache-2.0", "Artistic-1.0-Perl", "Zlib"}, {});
+  return SpdxLicenseList(
+      {"MIT", "GPL-2.0-only", "GPL-2.0-or-later", "GPL-3.0-or-later", "Apache-2.0", "Artistic-1.0-Perl", "Zlib"}, {});
 }
 
 sourceInfo record(const std::string& name, const std::string& version, const Items& licenses) {

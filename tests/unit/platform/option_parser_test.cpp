@@ -23,6 +23,9 @@ OptionParser pkgledgerOptions() {
 
 TEST(OptionParser, ListsSurfscanOptionsInGoForm) {
   EXPECT_EQ(surfscanOptions().listing(),
+            "  -fail-on-incompatible\n"
+            "    \tabi mode: exit with status 1 when a library's ABI became incompatible\n"
+            "    \t(public symbols removed without a SONAME change, or abidiff with debug information says so)\n"
             "  -filename string\n"
             "    \tpackage or source list\n"
             "    \teg: Upgrade pkgname oldversion -> newversion\n"
