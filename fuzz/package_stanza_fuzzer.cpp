@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)osReleaseId(text);
 
-  (void)parseShowRecord("fuzz", text);
+  (void)parseShowRecord("fuzz", platform::firstDeb822Stanza(text));
   for (const auto& relation : parseRelations(text)) {
     if (relation.name.empty()) {
       std::abort();
