@@ -10,11 +10,10 @@ namespace {
 
 bool matchesArchitecture(const PackageListEntry& entry, const std::string& native) {
   return !native.empty() &&
-         std::any_of(entry.architectures.begin(), entry.architectures.end(),
-                     [&native](const std::string& specification) {
-                       APT::CacheFilter::PackageArchitectureMatchesSpecification matches(specification);
-                       return matches(native.c_str());
-                     });
+         std::any_of(entry.architectures.begin(), entry.architectures.end(), [&native](const std::string& pattern) {
+           APT::CacheFilter::PackageArchitectureMatchesSpecification matches(pattern);
+           return matches(native.c_str());
+         });
 }
 
 bool isArchitectureAll(const PackageListEntry& entry) {
