@@ -30,7 +30,7 @@ void setSupplier(SbomPackage& package, const std::string& maintainer) {
     return;
   }
   package.supplierEmail = text.substr(open + 1, close - open - 1);
-  package.supplierName = platform::trimBlanks(std::string_view(text).substr(0, open));
+  package.supplierName = platform::trimBlanks(static_cast<std::string_view>(text).substr(0, open));
   if (package.supplierName.empty()) {
     package.supplierName = package.supplierEmail;
   }
