@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "surfscan/abi_change_list.h"
 #include "surfscan/abi_compare.h"
 #include "surfscan/abi_unpack.h"
 #include "surfscan/change_list_file.h"
@@ -12,20 +11,20 @@
 #include "surfscan/parallel_checks.h"
 #include "surfscan/workspace.h"
 
-Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
-                                   const std::string& newVersion) {
+Outcome<Verdict> abicheck_deb_main(const std::string& oldName, const std::string& oldVersion,
+                                   const std::string& newName, const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
-  const std::string label = checkLabel(name, oldVersion, newVersion);
+  const std::string label = checkLabel(oldName, oldVersion, newName, newVersion);
   const std::string sourceFail = workSpaceDir("report") + "/sourceFail.txt";
   const std::string oldDirectory = workSpaceDir("sourceOld");
   const std::string newDirectory = workSpaceDir("sourceNew");
 
   // Both fetches run even when the first fails. downloadDeb refuses names and
   // versions that are not Debian syntax, so none of them reaches a path below.
-  const platform::Result<void> oldFetched = downloadDeb(oldDirectory, name, oldVersion);
-  const platform::Result<void> newFetched = downloadDeb(newDirectory, name, newVersion);
+  const platform::Result<void> oldFetched = downloadDeb(oldDirectory, oldName, oldVersion);
+  const platform::Result<void> newFetched = downloadDeb(newDirectory, newName, newVersion);
   if (!oldFetched || !newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
@@ -34,14 +33,14 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
     return Verdict::Failed;
   }
 
-  const std::string oldTree = decompressDeb(oldDirectory, name, oldVersion);
-  const std::string newTree = decompressDeb(newDirectory, name, newVersion);
+  const std::string oldTree = decompressDeb(oldDirectory, oldName, oldVersion);
+  const std::string newTree = decompressDeb(newDirectory, newName, newVersion);
   if (oldTree.empty() || newTree.empty()) {
     Log("ABI DecompressDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
     return Verdict::Failed;
   }
-  const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
+  const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), newName, oldTree, newTree);
   for (const FailedComparison& failure : compared.failures) {
     const std::string line = "ABI Compare Fail: " + label + ": " + failure.key + " (abidiff: " + failure.reason + ")";
     Log(line, kLogWarning);
@@ -62,8 +61,9 @@ Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long
     return Verdict::Failed;
   }
   std::vector<PackageCheck> checks;
-  for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
-    checks.emplace_back([check] { return abicheck_deb_main(check.name, check.oldVersion, check.newVersion); });
+  for (const ChangeListEntry& entry : changeListEntries(*content)) {
+    checks.emplace_back(
+        [entry] { return abicheck_deb_main(entry.oldName, entry.oldVersion, entry.newName, entry.newVersion); });
   }
   return runPackageChecks(checks, jobs);
 }

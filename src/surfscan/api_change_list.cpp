@@ -1,6 +1,7 @@
 #include "surfscan/api_change_list.h"
 
 #include <iostream>
+#include <set>
 #include <vector>
 
 #include "platform/debian_syntax.h"
@@ -8,7 +9,6 @@
 #include "platform/text.h"
 #include "surfscan/api_check.h"
 #include "surfscan/change_list_file.h"
-#include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/parallel_checks.h"
 #include "surfscan/version_strings.h"
@@ -58,16 +58,23 @@ std::string cmdGetSource(const std::string& name) {
 
 SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&)) {
   SourceMap sources;
-  for (const std::string& line : changeListLines(text)) {
-    const std::vector<std::string> words = splitFields(line);
-    if (words.size() != 5 || words[0] != "Upgrade") {
-      continue;
+  for (const ChangeListEntry& entry : changeListEntries(text)) {
+    // A renamed package usually keeps its source; when it moved to another
+    // one, each source is checked, once.
+    std::vector<std::string> names = {entry.oldName};
+    if (entry.renamed()) {
+      names.push_back(entry.newName);
     }
-    const std::string source = lookup(words[1]);
-    if (source.find(":QZPkg") != std::string::npos) {
-      continue;
+    std::set<std::string> lineSources;
+    for (const std::string& name : names) {
+      const std::string source = lookup(name);
+      if (source.find(":QZPkg") == std::string::npos) {
+        lineSources.insert(source);
+      }
     }
-    sources[source] = words[2] + " " + words[4];
+    for (const std::string& source : lineSources) {
+      sources[source] = entry.oldVersion + " " + entry.newVersion;
+    }
   }
   return sources;
 }

@@ -14,7 +14,8 @@ using SourceMap = std::map<std::string, std::string>;
 // failed; stops as getSourceName and each check do.
 Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long jobs);
 
-// Maps the "Upgrade" lines of a change list to their source packages (a later
+// Maps the "Upgrade" lines of a change list (see changeListEntries) to their
+// source packages, a renamed package's two names each to its own (a later
 // line of the same source wins). A list that readChangeList refuses stops the
 // run with the fatal error "<path> read fail.".
 Outcome<SourceMap> getSourceName(const std::string& changeListPath);

@@ -15,6 +15,7 @@
 #include "surfscan/console_log.h"
 #include "surfscan/gen_xlsx.h"
 #include "surfscan/package_tool.h"
+#include "surfscan/release_change_list.h"
 #include "surfscan/report_shards.h"
 #include "surfscan/run_outcome.h"
 
@@ -38,6 +39,10 @@ const char* const kUsageText =
 
 // Declares the options with their help texts and defaults.
 void declareOptions(platform::OptionParser& parser) {
+  parser.addString("changelist-from",
+                   "write the change list between the releases that the apt configuration\n`file` (old) and "
+                   "-changelist-to (new) see, then exit");
+  parser.addString("changelist-to", "the apt configuration `file` of the new release (see -changelist-from)");
   parser.addString("filename", "package or source list\neg: Upgrade pkgname oldversion -> newversion");
   parser.addSwitch("h", "this help");
   parser.addInteger("jobs",
@@ -48,6 +53,7 @@ void declareOptions(platform::OptionParser& parser) {
   parser.addString("newversion", "package/source different version");
   parser.addString("oldversion", "package/source standard version");
   parser.addString("pkgname", "package or source name");
+  parser.addString("select", "with -changelist-from: keep only `libs` (Section libs or libdevel)");
   parser.addString("xlsx", "url for online report dir");
 }
 
@@ -82,13 +88,37 @@ Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const st
                                   const std::string& name, const std::string& oldVersion,
                                   const std::string& newVersion) {
   if (mode == "abi") {
-    return abicheck_deb_main(name, oldVersion, newVersion);
+    return abicheck_deb_main(name, oldVersion, name, newVersion);
   }
   if (mode == "api" || mode.empty()) {
     return surfscan_sou_main(name, oldVersion, newVersion);
   }
   usage(parser);
   return Verdict::Passed;
+}
+
+// Writes the change list between two apt configurations, when asked for one.
+std::optional<int> runReleaseChangeList(const platform::OptionParser& parser) {
+  const std::string from = parser.getString("changelist-from");
+  const std::string to = parser.getString("changelist-to");
+  const std::string selection = parser.getString("select");
+  if (from.empty() && to.empty() && selection.empty()) {
+    return std::nullopt;
+  }
+  std::string misuse;
+  if (from.empty() || to.empty()) {
+    misuse = "-changelist-from and -changelist-to go together";
+  } else if (!selection.empty() && selection != "libs") {
+    misuse = "invalid value \"" + selection + "\" for flag -select: only libs";
+  }
+  if (!misuse.empty()) {
+    std::cerr << misuse << '\n';
+    usage(parser);
+    return 2;
+  }
+  const Outcome<void> written =
+      writeReleaseChangeList(from, to, selection.empty() ? ReleaseSelection::All : ReleaseSelection::Libraries);
+  return written ? 0 : reportStop(written.error());
 }
 
 }  // namespace
@@ -120,6 +150,12 @@ int main(int argc, char** argv) {
   if (const std::string destination = parser.getString("merge"); !destination.empty() && !parser.getSwitch("h")) {
     const Outcome<void> merged = mergeShardReports(destination, parser.arguments());
     return merged ? 0 : reportStop(merged.error());
+  }
+
+  if (!parser.getSwitch("h")) {
+    if (const std::optional<int> status = runReleaseChangeList(parser)) {
+      return *status;
+    }
   }
 
   const std::string mode = parser.getString("mode");

@@ -126,6 +126,23 @@ def _bazBuild(tree, out, ma, upstream):
     _run(["gcc", "-O2", os.path.join(tree, "baz.c"), "-o", os.path.join(out, "baz")])
 
 
+def _quxLayout(ma, upstream):
+    lib = "usr/lib/%s/" % ma
+    # 2.0 renames the runtime package as Debian 13's 64-bit time_t transition did.
+    runtime = "libqux1" if upstream == "1.0" else "libqux1t64"
+    return {
+        runtime: [(lib + "libqux.so.1", ("file", "libqux.so.1"))],
+        "libqux-dev": [("usr/include/qux.h", ("source", "include/qux.h")),
+                       (lib + "libqux.so", ("link", "libqux.so.1"))],
+    }
+
+
+def _quxBuild(tree, out, ma, upstream):
+    _run(["gcc", "-shared", "-fPIC", "-g", "-O0", "-Wl,-soname,libqux.so.1",
+          "-I", os.path.join(tree, "include"), os.path.join(tree, "qux.c"),
+          "-o", os.path.join(out, "libqux.so.1")])
+
+
 def _hostileLayout(ma, upstream):
     return {}
 
@@ -166,6 +183,10 @@ SOURCES = [
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
+    {"name": "qux", "version": "1.0", "dir": "qux/1.0", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "licenses": ["MIT"]},
+    {"name": "qux", "version": "2.0", "dir": "qux/2.0", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "licenses": ["MIT"]},
     {"name": "hostile", "version": "1.0", "dir": "hostile/1.0", "format": "3.0 (native)",
      "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
      "licenses": ["Hostile-Own"]},
@@ -249,6 +270,8 @@ def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, stagi
     if binversion != src["version"]:
         source = "%s (%s)" % (source, src["version"])
     depends = stanza.get("Depends", "").replace("${binary:Version}", binversion)
+    relations = {field: stanza.get(field, "").replace("${binary:Version}", binversion)
+                 for field in ("Provides", "Replaces", "Breaks")}
     fields = {
         "Package": name,
         "Source": source if source != name else "",
@@ -257,6 +280,9 @@ def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, stagi
         "Maintainer": srcstanza["Maintainer"],
         "Installed-Size": _installedSizeKib(root),
         "Depends": depends,
+        "Provides": relations["Provides"],
+        "Replaces": relations["Replaces"],
+        "Breaks": relations["Breaks"],
         "Section": stanza.get("Section", srcstanza.get("Section", "")),
         "Priority": srcstanza.get("Priority", "optional"),
         "Multi-Arch": stanza.get("Multi-Arch", ""),
@@ -282,6 +308,47 @@ def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, stagi
     }
 
 
+def _release(dist, suite, arch):
+    release = _run(["apt-ftparchive",
+                    "-o", "APT::FTPArchive::Release::Origin=release-kit-tests",
+                    "-o", "APT::FTPArchive::Release::Suite=" + suite,
+                    "-o", "APT::FTPArchive::Release::Codename=" + suite,
+                    "-o", "APT::FTPArchive::Release::Components=" + COMPONENT,
+                    "-o", "APT::FTPArchive::Release::Architectures=" + arch,
+                    "release", "."], cwd=dist)
+    with open(os.path.join(dist, "Release"), "w") as f:
+        f.write(release)
+
+
+# Two releases over the same pool, each holding one version of some sources
+# (with their binNMUs): "old" and "new" suites, for the change list between
+# two apt configurations. qux's runtime library is renamed from old to new,
+# hostile is only in old; baz is the same in both.
+RELEASES = {
+    "old": {"libfoo": "1.0-1", "bar": "1:2.0", "baz": "3.2", "qux": "1.0", "hostile": "1.0"},
+    "new": {"libfoo": "1.1-1", "bar": "1:2.1", "baz": "3.2", "qux": "2.0"},
+}
+
+
+def _releaseSuites(repo, arch, binaries):
+    """Writes dists/<release>/main/binary-<arch>/Packages for each of RELEASES,
+    the stanzas of the full index whose source version the release holds."""
+    packages = _run(["apt-ftparchive", "packages", "pool/" + COMPONENT], cwd=repo)
+    for suite, sources in RELEASES.items():
+        dist = os.path.join(repo, "dists", suite)
+        bindir = os.path.join(dist, COMPONENT, "binary-" + arch)
+        os.makedirs(bindir)
+        kept = []
+        for stanza in packages.strip("\n").split("\n\n"):
+            fields = dict(line.split(": ", 1) for line in stanza.splitlines() if not line[0].isspace())
+            info = binaries[fields["Package"]][fields["Version"]]
+            if sources.get(info["source"]) == info["source_version"]:
+                kept.append(stanza + "\n")
+        with open(os.path.join(bindir, "Packages"), "w") as f:
+            f.write("\n".join(kept))
+        _release(dist, suite, arch)
+
+
 def _index(repo, arch):
     dist = os.path.join(repo, "dists", SUITE)
     bindir = os.path.join(dist, COMPONENT, "binary-" + arch)
@@ -295,15 +362,7 @@ def _index(repo, arch):
                         os.path.join(srcdir, "Sources"))):
         with open(path, "w") as f:
             f.write(text)
-    release = _run(["apt-ftparchive",
-                    "-o", "APT::FTPArchive::Release::Origin=release-kit-tests",
-                    "-o", "APT::FTPArchive::Release::Suite=" + SUITE,
-                    "-o", "APT::FTPArchive::Release::Codename=" + SUITE,
-                    "-o", "APT::FTPArchive::Release::Components=" + COMPONENT,
-                    "-o", "APT::FTPArchive::Release::Architectures=" + arch,
-                    "release", "."], cwd=dist)
-    with open(os.path.join(dist, "Release"), "w") as f:
-        f.write(release)
+    _release(dist, SUITE, arch)
 
 
 def build(outdir):
@@ -354,6 +413,7 @@ def build(outdir):
                 "licenses": src["licenses"],
             }
         _index(repo, arch)
+        _releaseSuites(repo, arch, world["binaries"])
     finally:
         shutil.rmtree(staging, ignore_errors=True)
     tmp = os.path.join(outdir, "world.json.tmp")

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/rename_rule.h"
+#include "platform/result.h"
+
+// A binary package as one apt configuration would install it: its candidate
+// version's name, version, source and relation fields, and its section.
+struct ReleasePackage {
+  platform::RenameCandidate package;
+  std::string section;  // without an archive area ("contrib/libs" gives "libs")
+};
+
+// The candidates of one apt configuration, by package name.
+using ReleaseView = std::map<std::string, ReleasePackage>;
+
+// Reads the package indexes that each apt configuration file (as APT_CONFIG
+// names one) sees, through libapt-pkg, and returns, per file in order, every
+// package of the native architecture that has a candidate version. Each file
+// is read in a forked copy of this process, all at once: libapt-pkg's
+// configuration is process-wide, so one process must never read two. Fails
+// on the first file, in order, that is no readable regular file, that apt
+// cannot read or build its cache from (the error holds apt's first message),
+// or whose indexes hold no package at all.
+platform::Result<std::vector<ReleaseView>> readReleaseViews(const std::vector<std::string>& aptConfigPaths);
+
+// Tells whether Debian version a is newer than b, by libapt-pkg's ordering.
+bool aptVersionNewer(const std::string& a, const std::string& b);
