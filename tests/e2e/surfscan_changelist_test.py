@@ -65,6 +65,11 @@ class ReleaseChangeListTest(ScratchTestCase):
         broken = self.path("broken.conf")
         with open(broken, "w") as f:
             f.write('Dir::State "unterminated;\n')
+        # The old configuration with lists never fetched: every package would look removed.
+        unfetched = self.path("unfetched.conf")
+        os.makedirs(self.path("no-lists", "partial"))
+        with open(self.old) as f, open(unfetched, "w") as out:
+            out.write(f.read() + 'Dir::State::lists "%s";\n' % self.path("no-lists"))
         cases = [
             (["-changelist-from", self.old], 2, "-changelist-from and -changelist-to go together\nUsage : \n"),
             (["-changelist-to", self.new, "-select", "libs"], 2, "-changelist-from and -changelist-to go together\n"),
@@ -75,6 +80,8 @@ class ReleaseChangeListTest(ScratchTestCase):
             (["-changelist-from", self.old, "-changelist-to", self.path()], 1,
              "apt configuration %s: " % self.path()),
             (["-changelist-from", self.old, "-changelist-to", broken], 1, "apt configuration %s: E: " % broken),
+            (["-changelist-from", unfetched, "-changelist-to", self.new], 1,
+             "apt configuration %s: its package indexes hold no package" % unfetched),
         ]
         for args, status, stderr in cases:
             with self.subTest(args=args):
@@ -94,7 +101,7 @@ class RenameLineTest(ScratchTestCase):
         with open(self.path("changes.txt"), "w") as f:
             f.write("Upgrade\tlibqux1 1.0\t->\tlibqux1t64 2.0\n"
                     "Upgrade libqux1 1.0 libqux1t64 -> 2.0\n"
-                    "Upgrade libqux1 1.0 -> libqux1t64\n"
+                    "Upgrade libqux1 1.0 -> libqux1t64 2.0 -\n"
                     "Upgrade  libqux-dev\t1.0  ->  2.0\r\n")
 
     def surf(self, *args, status=0):
