@@ -11,8 +11,8 @@
 #include "surfscan/parallel_checks.h"
 #include "surfscan/workspace.h"
 
-Outcome<Verdict> abicheck_deb_main(const std::string& oldName, const std::string& oldVersion,
-                                   const std::string& newName, const std::string& newVersion) {
+Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& oldVersion, const std::string& newName,
+                                const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -53,7 +53,7 @@ Outcome<Verdict> abicheck_deb_main(const std::string& oldName, const std::string
   return compared.verdict;
 }
 
-Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long jobs) {
+Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long jobs) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
@@ -63,7 +63,7 @@ Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long
   std::vector<PackageCheck> checks;
   for (const ChangeListEntry& entry : changeListEntries(*content)) {
     checks.emplace_back(
-        [entry] { return abicheck_deb_main(entry.oldName, entry.oldVersion, entry.newName, entry.newVersion); });
+        [entry] { return checkBinaryAbi(entry.oldName, entry.oldVersion, entry.newName, entry.newVersion); });
   }
   return runPackageChecks(checks, jobs);
 }
