@@ -108,9 +108,8 @@ ReleaseView parseRecords(const std::string& records) {
     if (fields.size() != kFieldCount) {
       continue;
     }
-    ReleasePackage entry{{fields[kName], fields[kVersion], fields[kSource], platform::parseRelations(fields[kProvides]),
-                          platform::parseRelations(fields[kReplaces]), platform::parseRelations(fields[kBreaks])},
-                         fields[kSection]};
+    ReleasePackage entry{fields[kName],     fields[kVersion],  fields[kSource], fields[kSection],
+                         fields[kProvides], fields[kReplaces], fields[kBreaks]};
     view.emplace(fields[kName], std::move(entry));
   }
   return view;

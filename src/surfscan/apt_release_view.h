@@ -4,14 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/rename_rule.h"
 #include "platform/result.h"
 
 // A binary package as one apt configuration would install it: its candidate
-// version's name, version, source and relation fields, and its section.
+// version's name, version, source, section and relation fields.
 struct ReleasePackage {
-  platform::RenameCandidate package;
+  std::string name;
+  std::string version;
+  std::string source;
   std::string section;  // without an archive area ("contrib/libs" gives "libs")
+  // The relation fields as an index writes them ("a (= 1), b"); parsed only
+  // for the few packages the rename rule reads them of.
+  std::string provides;
+  std::string replaces;
+  std::string breaks;
 };
 
 // The candidates of one apt configuration, by package name.

@@ -4,9 +4,23 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/rename_rule.h"
+
 namespace {
 
 bool isLibrarySection(const std::string& section) { return section == "libs" || section == "libdevel"; }
+
+// Returns what the rename rule reads of a package; the relation fields only
+// of the new side, where they can name an earlier name.
+platform::RenameCandidate renameCandidate(const ReleasePackage& package, bool newSide) {
+  platform::RenameCandidate candidate{package.name, package.version, package.source, {}, {}, {}};
+  if (newSide) {
+    candidate.provides = platform::parseRelations(package.provides);
+    candidate.replaces = platform::parseRelations(package.replaces);
+    candidate.breaks = platform::parseRelations(package.breaks);
+  }
+  return candidate;
+}
 
 bool selected(ReleaseSelection selection, const ReleasePackage& oldPackage, const ReleasePackage& newPackage) {
   return selection == ReleaseSelection::All || isLibrarySection(oldPackage.section) ||
@@ -24,27 +38,26 @@ std::vector<std::string> releaseChangeList(const ReleaseView& oldView, const Rel
   for (const auto& [name, oldPackage] : oldView) {
     const auto found = newView.find(name);
     if (found == newView.end()) {
-      removed.push_back(oldPackage.package);
+      removed.push_back(renameCandidate(oldPackage, false));
       continue;
     }
     const ReleasePackage& newPackage = found->second;
-    if (oldPackage.package.version != newPackage.package.version && selected(selection, oldPackage, newPackage)) {
-      lines.emplace_back(name,
-                         "Upgrade " + name + " " + oldPackage.package.version + " -> " + newPackage.package.version);
+    if (oldPackage.version != newPackage.version && selected(selection, oldPackage, newPackage)) {
+      lines.emplace_back(name, "Upgrade " + name + " " + oldPackage.version + " -> " + newPackage.version);
     }
   }
   std::vector<platform::RenameCandidate> added;
   for (const auto& [name, newPackage] : newView) {
     if (oldView.count(name) == 0) {
-      added.push_back(newPackage.package);
+      added.push_back(renameCandidate(newPackage, true));
     }
   }
   for (const platform::RenameMatch& match : platform::pairRenamedPackages(removed, added, &aptVersionNewer)) {
     const ReleasePackage& oldPackage = oldView.at(match.oldName);
     const ReleasePackage& newPackage = newView.at(match.newName);
     if (selected(selection, oldPackage, newPackage)) {
-      lines.emplace_back(match.oldName, "Upgrade " + match.oldName + " " + oldPackage.package.version + " -> " +
-                                            match.newName + " " + newPackage.package.version);
+      lines.emplace_back(match.oldName, "Upgrade " + match.oldName + " " + oldPackage.version + " -> " + match.newName +
+                                            " " + newPackage.version);
     }
   }
   std::sort(lines.begin(), lines.end());
