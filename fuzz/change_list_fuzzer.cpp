@@ -12,10 +12,12 @@ namespace {
 // Stands in for the package tool: some binaries name another source, one
 // names an application (which the API mode skips).
 std::string lookupSource(const std::string& name) {
-  if (name.size() > 3 && name.compare(0, 3, "lib") == 0)
+  if (name.size() > 3 && name.compare(0, 3, "lib") == 0) {
     return name.substr(3);
-  if (name == "app")
+  }
+  if (name == "app") {
     return "app:QZPkg";
+  }
   return name;
 }
 
@@ -25,20 +27,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   const SourceMap sources = sourceMapFromText(text, &lookupSource);
   for (const auto& [source, versions] : sources) {
-    if (source.find(":QZPkg") != std::string::npos)
+    if (source.find(":QZPkg") != std::string::npos) {
       std::abort();
+    }
     (void)versions;
   }
   const std::vector<ChangeListEntry> checks = changeListEntries(text);
   // Every check comes from a line of its own.
   std::size_t lines = 1;
-  for (char c : text)
+  for (char c : text) {
     lines += c == '\n' ? 1 : 0;
-  if (checks.size() > lines)
+  }
+  if (checks.size() > lines) {
     std::abort();
+  }
   for (const ChangeListEntry& entry : checks) {
-    if (entry.oldName.empty() || entry.newName.empty() || entry.oldVersion.empty() || entry.newVersion.empty())
+    if (entry.oldName.empty() || entry.newName.empty() || entry.oldVersion.empty() || entry.newVersion.empty()) {
       std::abort();
+    }
   }
   return 0;
 }

@@ -11,8 +11,8 @@
 #include "surfscan/parallel_checks.h"
 #include "surfscan/workspace.h"
 
-Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& oldVersion, const std::string& newName,
-                                const std::string& newVersion) {
+Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldName, const std::string& oldVersion,
+                                const std::string& newName, const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -23,8 +23,8 @@ Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& o
 
   // Both fetches run even when the first fails. downloadDeb refuses names and
   // versions that are not Debian syntax, so none of them reaches a path below.
-  const platform::Result<void> oldFetched = downloadDeb(oldDirectory, oldName, oldVersion);
-  const platform::Result<void> newFetched = downloadDeb(newDirectory, newName, newVersion);
+  const platform::Result<void> oldFetched = downloadDeb(tool, oldDirectory, oldName, oldVersion);
+  const platform::Result<void> newFetched = downloadDeb(tool, newDirectory, newName, newVersion);
   if (!oldFetched || !newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
@@ -53,7 +53,7 @@ Outcome<Verdict> checkBinaryAbi(const std::string& oldName, const std::string& o
   return compared.verdict;
 }
 
-Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long jobs) {
+Outcome<Verdict> checkAbiChangeList(const std::string& tool, const std::string& changeListPath, long long jobs) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
@@ -62,8 +62,9 @@ Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long
   }
   std::vector<PackageCheck> checks;
   for (const ChangeListEntry& entry : changeListEntries(*content)) {
-    checks.emplace_back(
-        [entry] { return checkBinaryAbi(entry.oldName, entry.oldVersion, entry.newName, entry.newVersion); });
+    checks.emplace_back([tool, entry] {
+      return checkBinaryAbi(tool, entry.oldName, entry.oldVersion, entry.newName, entry.newVersion);
+    });
   }
   return runPackageChecks(checks, jobs);
 }

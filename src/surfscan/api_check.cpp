@@ -1,5 +1,6 @@
 #include "surfscan/api_check.h"
 
+#include "platform/deb822.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 #include "surfscan/api_document.h"
@@ -7,7 +8,6 @@
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/export_headers.h"
-#include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
@@ -38,14 +38,20 @@ std::vector<std::string> listPackageHeaders(const std::string& packageFile) {
 }  // namespace
 
 std::string binaryFieldLine(const std::string& descriptor) {
-  const std::string field = secondField(descriptor, "Binary: ");
-  return platform::trimBlanks(field.substr(0, field.find('\n')));
+  // A signed descriptor starts with the signature's header stanza ("Hash: ..."):
+  // the field is looked for in every stanza.
+  for (const platform::Deb822Stanza& stanza : platform::parseDeb822(descriptor)) {
+    if (stanza.field("Binary")) {
+      return std::string(stanza.firstLine("Binary"));
+    }
+  }
+  return platform::trimBlanks(descriptor.substr(0, descriptor.find('\n')));
 }
 
 std::vector<std::string> headerBaseNames(const std::string& listing) {
   std::vector<std::string> names;
   for (const std::string& line : platform::splitLines(listing, platform::LastPiece::DropIfEmpty)) {
-    const std::vector<std::string> fields = splitFields(line);
+    const std::vector<std::string> fields = platform::splitWords(line);
     if (fields.size() >= 6 && fields[5].ends_with('h')) {
       const std::size_t slash = fields[5].rfind('/');
       names.push_back(slash == std::string::npos ? fields[5] : fields[5].substr(slash + 1));
@@ -54,8 +60,8 @@ std::vector<std::string> headerBaseNames(const std::string& listing) {
   return names;
 }
 
-std::set<std::string> findExportHeadFiles(const std::string& directory, const std::string& name,
-                                          const std::string& version) {
+std::set<std::string> findExportHeadFiles(const std::string& tool, const std::string& directory,
+                                          const std::string& name, const std::string& version) {
   const std::string descriptor = descriptorPath(directory, name, version);
   const platform::Result<std::string> content = readForLines(descriptor);
   if (!content) {
@@ -63,12 +69,12 @@ std::set<std::string> findExportHeadFiles(const std::string& directory, const st
     return {};
   }
   std::vector<std::string> baseNames;
-  for (std::string word : splitFields(binaryFieldLine(*content))) {
+  for (std::string word : platform::splitWords(binaryFieldLine(*content))) {
     if (word.find("-dev") == std::string::npos) {
       continue;
     }
     std::erase(word, ',');
-    if (!downloadDeb(directory, word, version)) {
+    if (!downloadDeb(tool, directory, word, version)) {
       continue;
     }
     const std::string packageFile = findPackageFile(directory, word, version);
@@ -123,7 +129,8 @@ std::string formatApiChanges(const ApiChangeMap& changes) {
   return text;
 }
 
-Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
+Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name, const std::string& oldVersion,
+                                const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -131,8 +138,8 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
   const std::string& oldDir = workSpaceDir("sourceOld");
   const std::string& newDir = workSpaceDir("sourceNew");
 
-  const platform::Result<void> oldFetched = downloadSource(oldDir, name, oldVersion);
-  const platform::Result<void> newFetched = downloadSource(newDir, name, newVersion);
+  const platform::Result<void> oldFetched = downloadSource(tool, oldDir, name, oldVersion);
+  const platform::Result<void> newFetched = downloadSource(tool, newDir, name, newVersion);
   if (!oldFetched || !newFetched) {
     const Verdict failed =
         failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
@@ -143,11 +150,11 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
 
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
   const std::string newTree = sourceTreePath(newDir, name, newVersion);
-  const Outcome<Verdict> oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
+  const Outcome<Verdict> oldGenerated = createJson(oldTree, kDocumentPath);
   if (!oldGenerated) {
     return oldGenerated;
   }
-  const Outcome<Verdict> newGenerated = createJson(newTree, ".", kDocumentPath, "0", {""});
+  const Outcome<Verdict> newGenerated = createJson(newTree, kDocumentPath);
   if (!newGenerated) {
     return newGenerated;
   }
@@ -155,8 +162,8 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
     return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
   }
 
-  const std::set<std::string> oldHeads = findExportHeadFiles(oldDir, name, oldVersion);
-  const std::set<std::string> newHeads = findExportHeadFiles(newDir, name, newVersion);
+  const std::set<std::string> oldHeads = findExportHeadFiles(tool, oldDir, name, oldVersion);
+  const std::set<std::string> newHeads = findExportHeadFiles(tool, newDir, name, newVersion);
   setExportHeaders(compareHeadsMap(oldHeads, newHeads));
 
   const auto [indicator, changes] = doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);

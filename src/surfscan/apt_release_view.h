@@ -31,7 +31,8 @@ using ReleaseView = std::map<std::string, ReleasePackage>;
 // on the first file, in order, that is no readable regular file, that apt
 // cannot read or build its cache from (the error holds apt's first message),
 // or whose indexes hold no package at all.
-platform::Result<std::vector<ReleaseView>> readReleaseViews(const std::vector<std::string>& aptConfigPaths);
+[[nodiscard]] platform::Result<std::vector<ReleaseView>> readReleaseViews(
+    const std::vector<std::string>& aptConfigPaths);
 
 // Tells whether Debian version a is newer than b, by libapt-pkg's ordering.
 bool aptVersionNewer(const std::string& a, const std::string& b);

@@ -3,7 +3,6 @@
 #include "platform/contained_file.h"
 #include "platform/logger.h"
 #include "platform/text.h"
-#include "surfscan/go_strings.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ std::vector<std::string> changeListLines(const std::string& content) {
 }
 
 std::optional<ChangeListEntry> changeListEntry(const std::string& line) {
-  const std::vector<std::string> words = splitFields(line);
+  const std::vector<std::string> words = platform::splitWords(line);
   if (words.empty() || words[0] != "Upgrade") {
     return std::nullopt;
   }

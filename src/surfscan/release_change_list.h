@@ -23,5 +23,5 @@ std::vector<std::string> releaseChangeList(const ReleaseView& oldView, const Rel
 // Writes on standard output the change list between what two apt
 // configuration files see (see readReleaseViews); a configuration that cannot
 // be read stops the run with apt's message on standard error and status 1.
-Outcome<void> writeReleaseChangeList(const std::string& oldAptConfig, const std::string& newAptConfig,
-                                     ReleaseSelection selection);
+[[nodiscard]] Outcome<void> writeReleaseChangeList(const std::string& oldAptConfig, const std::string& newAptConfig,
+                                                   ReleaseSelection selection);
