@@ -13,7 +13,7 @@ from world.apt import AptEnvironment
 
 
 # Every package of the old release that the new one holds at another version,
-# and qux's renamed runtime library; baz is the same in both, hostile-doc
+# and quux's renamed runtime library; baz is the same in both, hostile-doc
 # is gone without a successor.
 RELEASE_LIST = [
     "Upgrade bar-plugins 1:2.0 -> 1:2.1",
@@ -24,10 +24,10 @@ RELEASE_LIST = [
     "Upgrade libfoo-dev 1.0-1 -> 1.1-1",
     "Upgrade libfoo-doc 1.0-1 -> 1.1-1",
     "Upgrade libfoo1 1.0-1 -> 1.1-1",
-    "Upgrade libqux-dev 1.0 -> 2.0",
-    "Upgrade libqux1 1.0 -> libqux1t64 2.0",
+    "Upgrade libquux-dev 1.0 -> 2.0",
+    "Upgrade libquux1 1.0 -> libquux1t64 2.0",
 ]
-LIBRARIES = {"bar-plugins", "libbar-dev", "libbar2", "libfoo-dev", "libfoo1", "libqux-dev", "libqux1"}
+LIBRARIES = {"bar-plugins", "libbar-dev", "libbar2", "libfoo-dev", "libfoo1", "libquux-dev", "libquux1"}
 
 
 class ReleaseChangeListTest(ScratchTestCase):
@@ -57,8 +57,8 @@ class ReleaseChangeListTest(ScratchTestCase):
         self.assertEqual(os.listdir(self.path("work")), [])
         # The other way round, the rename is a package the old release lacks.
         proc = self.run([self.surfscan, "-changelist-from", self.new, "-changelist-to", self.old])
-        self.assertIn("Upgrade libqux-dev 2.0 -> 1.0\n", proc.stdout)
-        self.assertNotIn("libqux1", proc.stdout)
+        self.assertIn("Upgrade libquux-dev 2.0 -> 1.0\n", proc.stdout)
+        self.assertNotIn("libquux1", proc.stdout)
 
     def test_misuse_and_unreadable_configurations(self):
         missing = self.path("no-such.conf")
@@ -99,10 +99,10 @@ class RenameLineTest(ScratchTestCase):
         self.env = self.apt_env().env
         # The rename line is tab-separated; the malformed lines are ignored in both modes.
         with open(self.path("changes.txt"), "w") as f:
-            f.write("Upgrade\tlibqux1 1.0\t->\tlibqux1t64 2.0\n"
-                    "Upgrade libqux1 1.0 libqux1t64 -> 2.0\n"
-                    "Upgrade libqux1 1.0 -> libqux1t64 2.0 -\n"
-                    "Upgrade  libqux-dev\t1.0  ->  2.0\r\n")
+            f.write("Upgrade\tlibquux1 1.0\t->\tlibquux1t64 2.0\n"
+                    "Upgrade libquux1 1.0 libquux1t64 -> 2.0\n"
+                    "Upgrade libquux1 1.0 -> libquux1t64 2.0 -\n"
+                    "Upgrade  libquux-dev\t1.0  ->  2.0\r\n")
 
     def surf(self, *args, status=0):
         proc = self.run([self.surfscan] + list(args), env=self.env)
@@ -111,21 +111,21 @@ class RenameLineTest(ScratchTestCase):
 
     def test_abi_mode_fetches_each_side_under_its_name_and_files_the_new_one(self):
         out = self.surf("-mode", "abi", "-filename", "changes.txt", "-xlsx", "http://h/r")
-        self.assertEqual(out, "[Ok]  ABI Check Success: libqux1 1.0 --> libqux1t64 2.0\n"
-                              "[Ok]  ABI Check Success: libqux-dev 1.0 --> 2.0\n")
-        self.assertEqual(sorted(os.listdir(self.path("report", "abi"))), ["libqux-dev", "libqux1t64"])
-        changed = self.read("report", "abi", "libqux1t64", "Changed.txt")
-        self.assertIn("sources/old/libqux1_1.0/", changed)
-        self.assertIn("sources/new/libqux1t64_2.0/", changed)
-        self.assertIn("qux_close", changed)
+        self.assertEqual(out, "[Ok]  ABI Check Success: libquux1 1.0 --> libquux1t64 2.0\n"
+                              "[Ok]  ABI Check Success: libquux-dev 1.0 --> 2.0\n")
+        self.assertEqual(sorted(os.listdir(self.path("report", "abi"))), ["libquux-dev", "libquux1t64"])
+        changed = self.read("report", "abi", "libquux1t64", "Changed.txt")
+        self.assertIn("sources/old/libquux1_1.0/", changed)
+        self.assertIn("sources/new/libquux1t64_2.0/", changed)
+        self.assertIn("quux_close", changed)
         rows = sheetRows(openpyxl.load_workbook(self.path(WORKBOOK))[ABI_SHEET])
-        self.assertIn("libqux1t64", [row["A"][0] for row in rows.values()])
+        self.assertIn("libquux1t64", [row["A"][0] for row in rows.values()])
 
     def test_api_mode_checks_the_source_of_both_names_once(self):
         out = self.surf("-filename", "changes.txt")
-        self.assertEqual(out, "1/1 [Ok]  Have change: qux 1.0 --> 2.0\n")
-        self.assertEqual(self.read("report", "sourceList.txt"), "qux 1.0 2.0\n")
-        self.assertIn("[Add_export_fun] : int qux_close(int handle)", self.read("report", "api", "qux.txt"))
+        self.assertEqual(out, "1/1 [Ok]  Have change: quux 1.0 --> 2.0\n")
+        self.assertEqual(self.read("report", "sourceList.txt"), "quux 1.0 2.0\n")
+        self.assertIn("[Add_export_fun] : int quux_close(int handle)", self.read("report", "api", "quux.txt"))
 
 
 if __name__ == "__main__":

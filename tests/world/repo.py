@@ -126,21 +126,21 @@ def _bazBuild(tree, out, ma, upstream):
     _run(["gcc", "-O2", os.path.join(tree, "baz.c"), "-o", os.path.join(out, "baz")])
 
 
-def _quxLayout(ma, upstream):
+def _quuxLayout(ma, upstream):
     lib = "usr/lib/%s/" % ma
     # 2.0 renames the runtime package as Debian 13's 64-bit time_t transition did.
-    runtime = "libqux1" if upstream == "1.0" else "libqux1t64"
+    runtime = "libquux1" if upstream == "1.0" else "libquux1t64"
     return {
-        runtime: [(lib + "libqux.so.1", ("file", "libqux.so.1"))],
-        "libqux-dev": [("usr/include/qux.h", ("source", "include/qux.h")),
-                       (lib + "libqux.so", ("link", "libqux.so.1"))],
+        runtime: [(lib + "libquux.so.1", ("file", "libquux.so.1"))],
+        "libquux-dev": [("usr/include/quux.h", ("source", "include/quux.h")),
+                        (lib + "libquux.so", ("link", "libquux.so.1"))],
     }
 
 
-def _quxBuild(tree, out, ma, upstream):
-    _run(["gcc", "-shared", "-fPIC", "-g", "-O0", "-Wl,-soname,libqux.so.1",
-          "-I", os.path.join(tree, "include"), os.path.join(tree, "qux.c"),
-          "-o", os.path.join(out, "libqux.so.1")])
+def _quuxBuild(tree, out, ma, upstream):
+    _run(["gcc", "-shared", "-fPIC", "-g", "-O0", "-Wl,-soname,libquux.so.1",
+          "-I", os.path.join(tree, "include"), os.path.join(tree, "quux.c"),
+          "-o", os.path.join(out, "libquux.so.1")])
 
 
 def _hostileLayout(ma, upstream):
@@ -183,10 +183,10 @@ SOURCES = [
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
-    {"name": "qux", "version": "1.0", "dir": "qux/1.0", "format": "3.0 (native)",
-     "layout": _quxLayout, "build": _quxBuild, "licenses": ["MIT"]},
-    {"name": "qux", "version": "2.0", "dir": "qux/2.0", "format": "3.0 (native)",
-     "layout": _quxLayout, "build": _quxBuild, "licenses": ["MIT"]},
+    {"name": "quux", "version": "1.0", "dir": "quux/1.0", "format": "3.0 (native)",
+     "layout": _quuxLayout, "build": _quuxBuild, "licenses": ["MIT"]},
+    {"name": "quux", "version": "2.0", "dir": "quux/2.0", "format": "3.0 (native)",
+     "layout": _quuxLayout, "build": _quuxBuild, "licenses": ["MIT"]},
     {"name": "hostile", "version": "1.0", "dir": "hostile/1.0", "format": "3.0 (native)",
      "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
      "licenses": ["Hostile-Own"]},
@@ -322,11 +322,11 @@ def _release(dist, suite, arch):
 
 # Two releases over the same pool, each holding one version of some sources
 # (with their binNMUs): "old" and "new" suites, for the change list between
-# two apt configurations. qux's runtime library is renamed from old to new,
+# two apt configurations. quux's runtime library is renamed from old to new,
 # hostile is only in old; baz is the same in both.
 RELEASES = {
-    "old": {"libfoo": "1.0-1", "bar": "1:2.0", "baz": "3.2", "qux": "1.0", "hostile": "1.0"},
-    "new": {"libfoo": "1.1-1", "bar": "1:2.1", "baz": "3.2", "qux": "2.0"},
+    "old": {"libfoo": "1.0-1", "bar": "1:2.0", "baz": "3.2", "quux": "1.0", "hostile": "1.0"},
+    "new": {"libfoo": "1.1-1", "bar": "1:2.1", "baz": "3.2", "quux": "2.0"},
 }
 
 

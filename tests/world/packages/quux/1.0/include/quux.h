@@ -2,9 +2,9 @@
 #define QUX_H
 
 /* A stamp in seconds: a long on every architecture before 64-bit time. */
-typedef long qux_stamp;
+typedef long quux_stamp;
 
-int qux_open(const char *name);
-qux_stamp qux_touch(int handle);
+int quux_open(const char *name);
+quux_stamp quux_touch(int handle);
 
 #endif
