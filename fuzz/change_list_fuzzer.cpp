@@ -1,11 +1,11 @@
-// Reads a change list in both modes: the API mode's source map and the ABI
-// mode's list of checks.
+// Reads a change list as both modes do: the API mode's source map and the
+// entries the ABI mode checks.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "surfscan/abi_change_list.h"
 #include "surfscan/api_change_list.h"
+#include "surfscan/change_list_file.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)versions;
   }
-  const std::vector<AbiCheckRequest> checks = abiChangeListChecks(text);
+  const std::vector<ChangeListEntry> checks = changeListEntries(text);
   // Every check comes from a line of its own.
   std::size_t lines = 1;
   for (char c : text) {
@@ -40,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (checks.size() > lines) {
     std::abort();
+  }
+  for (const ChangeListEntry& entry : checks) {
+    if (entry.oldName.empty() || entry.newName.empty() || entry.oldVersion.empty() || entry.newVersion.empty()) {
+      std::abort();
+    }
   }
   return 0;
 }

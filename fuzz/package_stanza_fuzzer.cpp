@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "imgdelta/rename_pairs.h"
 #include "imgdelta/source_lookup.h"
 #include "pkgledger/data_split.h"
 #include "pkgledger/package_list.h"
@@ -15,6 +14,8 @@
 #include "pkgledger/source_record.h"
 #include "pkgledger/stanza_choice.h"
 #include "platform/deb822.h"
+#include "platform/package_relations.h"
+#include "platform/version_compare.h"
 #include "surfscan/api_change_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)osReleaseId(text);
 
   (void)parseShowRecord("fuzz", platform::firstDeb822Stanza(text));
-  for (const auto& relation : parseRelations(text)) {
+  for (const auto& relation : platform::parseRelations(text)) {
     if (relation.name.empty()) {
       std::abort();
     }
-    (void)relationHolds(relation, "1.0-1");
+    (void)platform::relationHolds(relation, "1.0-1", &platform::ver_is_gt);
   }
   (void)sourceFromShowOutput(text, "fuzz");
   return 0;

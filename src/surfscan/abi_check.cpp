@@ -5,7 +5,6 @@
 
 #include "platform/debian_syntax.h"
 #include "platform/temporary_directory.h"
-#include "surfscan/abi_change_list.h"
 #include "surfscan/abi_compare.h"
 #include "surfscan/abi_debug_packages.h"
 #include "surfscan/abi_fetch.h"
@@ -32,8 +31,7 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
-  const std::string label = oldName == newName ? checkLabel(newName, oldVersion, newVersion)
-                                               : checkLabel(oldName, oldVersion, newName + " " + newVersion);
+  const std::string label = checkLabel(oldName, oldVersion, newName, newVersion);
   const std::string sourceFail = workSpaceDir("report") + "/sourceFail.txt";
   const VersionToFetch oldSide{workSpaceDir("sourceOld"), oldName, oldVersion};
   const VersionToFetch newSide{workSpaceDir("sourceNew"), newName, newVersion};
@@ -108,9 +106,9 @@ Outcome<Verdict> checkAbiChangeList(const std::string& tool, const std::string& 
     return Verdict::Failed;
   }
   std::vector<PackageCheck> checks;
-  for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
-    checks.emplace_back([tool, check, options] {
-      return checkBinaryAbi(tool, check.name, check.oldVersion, check.name, check.newVersion, options);
+  for (const ChangeListEntry& entry : changeListEntries(*content)) {
+    checks.emplace_back([tool, entry, options] {
+      return checkBinaryAbi(tool, entry.oldName, entry.oldVersion, entry.newName, entry.newVersion, options);
     });
   }
   return runPackageChecks(checks, jobs);

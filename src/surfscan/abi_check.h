@@ -9,8 +9,8 @@ struct AbiCheckOptions {
   bool failOnIncompatible = false;  // an incompatible library makes the check Failed
 };
 
-// Checks one binary package's libraries between two versions (the package may
-// be renamed between them: oldName at oldVersion, newName at newVersion):
+// Checks one binary package's libraries between two versions (renamed between
+// them when oldName and newName differ):
 // fetches both package files with one run of the package tool tool, unpacks them
 // under sources/old and sources/new, fetches the -dbgsym packages (and the
 // -dev packages' headers) when the package index has them at both versions,
@@ -25,8 +25,8 @@ struct AbiCheckOptions {
                                               const std::string& oldVersion, const std::string& newName,
                                               const std::string& newVersion, const AbiCheckOptions& options);
 
-// Checks every "Upgrade" line of a change list in ABI mode, in file order, up
-// to jobs at once (see runPackageChecks). Failed when any check failed; an
+// Checks every "Upgrade" line of a change list (see changeListEntries) in ABI
+// mode, in file order, up to jobs at once (see runPackageChecks). Failed when any check failed; an
 // unreadable list prints "<path>  read Error." and is Failed.
 [[nodiscard]] Outcome<Verdict> checkAbiChangeList(const std::string& tool, const std::string& changeListPath,
                                                   long long jobs, const AbiCheckOptions& options);

@@ -1,6 +1,7 @@
 #include "surfscan/api_change_list.h"
 
 #include <iostream>
+#include <set>
 #include <vector>
 
 #include "platform/deb822.h"
@@ -39,16 +40,23 @@ std::string cmdGetSource(const std::string& tool, const std::string& name) {
 
 SourceMap sourceMapFromText(const std::string& text, const std::function<std::string(const std::string&)>& lookup) {
   SourceMap sources;
-  for (const std::string& line : changeListLines(text)) {
-    const std::vector<std::string> words = platform::splitWords(line);
-    if (words.size() != 5 || words[0] != "Upgrade") {
-      continue;
+  for (const ChangeListEntry& entry : changeListEntries(text)) {
+    // A renamed package usually keeps its source; when it moved to another
+    // one, each source is checked, once.
+    std::vector<std::string> names = {entry.oldName};
+    if (entry.renamed()) {
+      names.push_back(entry.newName);
     }
-    const std::string source = lookup(words[1]);
-    if (source.find(":QZPkg") != std::string::npos) {
-      continue;
+    std::set<std::string> lineSources;
+    for (const std::string& name : names) {
+      const std::string source = lookup(name);
+      if (source.find(":QZPkg") == std::string::npos) {
+        lineSources.insert(source);
+      }
     }
-    sources[source] = words[2] + " " + words[4];
+    for (const std::string& source : lineSources) {
+      sources[source] = entry.oldVersion + " " + entry.newVersion;
+    }
   }
   return sources;
 }

@@ -17,8 +17,10 @@ using SourceMap = std::map<std::string, std::string>;
 [[nodiscard]] Outcome<Verdict> checkApiChangeList(const std::string& tool, const std::string& changeListPath,
                                                   long long jobs);
 
-// Maps the "Upgrade" lines of a change list to their source packages, as the
-// package tool tool shows them (a later line of the same source wins). A list that readChangeList refuses stops the
+// Maps the "Upgrade" lines of a change list (see changeListEntries) to their
+// source packages as the package tool tool shows them, a renamed package's
+// two names each to its own (a later line of the same source wins). A list
+// that readChangeList refuses stops the
 // run with the fatal error "<path> read fail.".
 [[nodiscard]] Outcome<SourceMap> getSourceName(const std::string& tool, const std::string& changeListPath);
 

@@ -6,6 +6,14 @@ std::string checkLabel(const std::string& name, const std::string& oldVersion, c
   return name + " " + oldVersion + " --> " + newVersion;
 }
 
+std::string checkLabel(const std::string& oldName, const std::string& oldVersion, const std::string& newName,
+                       const std::string& newVersion) {
+  if (oldName == newName) {
+    return checkLabel(oldName, oldVersion, newVersion);
+  }
+  return oldName + " " + oldVersion + " --> " + newName + " " + newVersion;
+}
+
 std::string fetchVersion(const std::string& version) {
   const std::size_t size = version.size();
   if (size >= 3 && version[size - 3] == '+' && version[size - 2] == 'b' && version[size - 1] >= '0' &&

@@ -1,6 +1,10 @@
 #include "surfscan/command_options.h"
 
 void declareSurfscanOptions(platform::OptionParser& parser) {
+  parser.addString("changelist-from",
+                   "write the change list between the releases that the apt configuration\n`file` (old) and "
+                   "-changelist-to (new) see, then exit");
+  parser.addString("changelist-to", "the apt configuration `file` of the new release (see -changelist-from)");
   parser.addString("filename", "package or source list\neg: Upgrade pkgname oldversion -> newversion");
   parser.addSwitch("fail-on-incompatible",
                    "abi mode: exit with status 1 when a library's ABI became incompatible\n(public symbols removed "
@@ -14,5 +18,6 @@ void declareSurfscanOptions(platform::OptionParser& parser) {
   parser.addString("newversion", "package/source different version");
   parser.addString("oldversion", "package/source standard version");
   parser.addString("pkgname", "package or source name");
+  parser.addString("select", "with -changelist-from: keep only `libs` (Section libs or libdevel)");
   parser.addString("xlsx", "url for online report dir");
 }

@@ -16,6 +16,7 @@
 #include "surfscan/console_log.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/parallel_checks.h"
+#include "surfscan/release_change_list.h"
 #include "surfscan/report_shards.h"
 #include "surfscan/report_workbook.h"
 #include "surfscan/run_outcome.h"
@@ -75,6 +76,30 @@ Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const st
   return Verdict::Passed;
 }
 
+// Writes the change list between two apt configurations, when asked for one.
+std::optional<int> runReleaseChangeList(const platform::OptionParser& parser) {
+  const std::string from = parser.getString("changelist-from");
+  const std::string to = parser.getString("changelist-to");
+  const std::string selection = parser.getString("select");
+  if (from.empty() && to.empty() && selection.empty()) {
+    return std::nullopt;
+  }
+  std::string misuse;
+  if (from.empty() || to.empty()) {
+    misuse = "-changelist-from and -changelist-to go together";
+  } else if (!selection.empty() && selection != "libs") {
+    misuse = "invalid value \"" + selection + "\" for flag -select: only libs";
+  }
+  if (!misuse.empty()) {
+    std::cerr << misuse << '\n';
+    usage(parser);
+    return 2;
+  }
+  const Outcome<void> written =
+      writeReleaseChangeList(from, to, selection.empty() ? ReleaseSelection::All : ReleaseSelection::Libraries);
+  return written ? 0 : reportStop(written.error());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +128,12 @@ int main(int argc, char** argv) {
   if (const std::string destination = parser.getString("merge"); !destination.empty() && !parser.getSwitch("h")) {
     const Outcome<void> merged = mergeShardReports(destination, parser.arguments());
     return merged ? 0 : reportStop(merged.error());
+  }
+
+  if (!parser.getSwitch("h")) {
+    if (const std::optional<int> status = runReleaseChangeList(parser)) {
+      return *status;
+    }
   }
 
   const std::string mode = parser.getString("mode");

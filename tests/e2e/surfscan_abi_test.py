@@ -309,15 +309,14 @@ class AbiCheckTest(ScratchTestCase):
         self.assertEqual(os.listdir(os.path.join(self.scratch, "report", "abi")), [])
         self.assertEqual(sorted(os.listdir(self.scratch)), ["apt", "report", "sources"])
 
-    def test_change_list_checks_single_blank_upgrade_lines_in_order(self):
+    def test_change_list_checks_upgrade_lines_in_order(self):
         with open(os.path.join(self.scratch, "changes.txt"), "w") as f:
             f.write("Install baz 3.2\n"
                     "Upgrade bar-utils 1:2.0 -> 1:2.1\n"
                     "\n"
-                    "Upgrade  libfoo1 1.0-1 -> 1.1-1\n"        # doubled blank: ignored
-                    "Upgrade libfoo1\t1.0-1 -> 1.1-1\n"        # a tab is no separator
+                    "Upgrade libfoo1 1.0-1 ->\n"                # four words: ignored
                     "Remove libfoo-dev 1.0-1 -> 1.1-1\n"
-                    "Upgrade libfoo-doc 1.0-1 -> 1.1-1\n"
+                    "Upgrade  libfoo-doc\t1.0-1 -> 1.1-1\n"     # any white space separates
                     "Upgrade libfoo-doc 1.0-1 -> 1.1-1\r\n")   # a CRLF line end reads as any other
         proc = self.runBytes([self.surfscan, "-mode", "abi", "-filename", "changes.txt", "-xlsx", "http://h/r"],
                              env=self.env)

@@ -10,15 +10,18 @@ def _machineArchitecture():
 
 
 class AptEnvironment:
-    """Writes a private apt configuration under scratch_dir/apt, with its own
-    sources list, state and cache, and runs `apt-get update` with it."""
+    """Writes a private apt configuration under scratch_dir/name, with its own
+    sources list, state and cache, and runs `apt-get update` with it. It sees
+    the repository's suite: "stable" (every version), or one of the releases
+    "old" and "new" (binary packages only)."""
 
-    def __init__(self, world_dir, scratch_dir):
+    def __init__(self, world_dir, scratch_dir, suite="stable", name="apt"):
         self.world_dir = os.path.abspath(world_dir)
-        self.root = os.path.join(os.path.abspath(scratch_dir), "apt")
+        self.suite = suite
+        self.root = os.path.join(os.path.abspath(scratch_dir), name)
         self.config_path = os.path.join(self.root, "apt.conf")
         repo = os.path.join(self.world_dir, "repo")
-        if not os.path.isfile(os.path.join(repo, "dists", "stable", "Release")):
+        if not os.path.isfile(os.path.join(repo, "dists", suite, "Release")):
             raise RuntimeError("no test repository at %s (run build_world.py)" % repo)
         self._writeConfig(repo)
         self.env = dict(os.environ)
@@ -37,8 +40,9 @@ class AptEnvironment:
                   os.path.join(cache, "archives", "partial")):
             os.makedirs(d, exist_ok=True)
         with open(os.path.join(etc, "sources.list"), "w") as f:
-            f.write("deb [trusted=yes] file:%s stable main\n" % repo)
-            f.write("deb-src [trusted=yes] file:%s stable main\n" % repo)
+            f.write("deb [trusted=yes] file:%s %s main\n" % (repo, self.suite))
+            if self.suite == "stable":
+                f.write("deb-src [trusted=yes] file:%s stable main\n" % repo)
         status = os.path.join(state, "status")
         open(status, "w").close()
         arch = _machineArchitecture()

@@ -127,6 +127,23 @@ def _bazBuild(tree, out, ma, upstream):
     _run(["gcc", "-O2", os.path.join(tree, "baz.c"), "-o", os.path.join(out, "baz")])
 
 
+def _quuxLayout(ma, upstream):
+    lib = "usr/lib/%s/" % ma
+    # 2.0 renames the runtime package as Debian 13's 64-bit time_t transition did.
+    runtime = "libquux1" if upstream == "1.0" else "libquux1t64"
+    return {
+        runtime: [(lib + "libquux.so.1", ("file", "libquux.so.1"))],
+        "libquux-dev": [("usr/include/quux.h", ("source", "include/quux.h")),
+                        (lib + "libquux.so", ("link", "libquux.so.1"))],
+    }
+
+
+def _quuxBuild(tree, out, ma, upstream):
+    _run(["gcc", "-shared", "-fPIC", "-g", "-O0", "-Wl,-soname,libquux.so.1",
+          "-I", os.path.join(tree, "include"), os.path.join(tree, "quux.c"),
+          "-o", os.path.join(out, "libquux.so.1")])
+
+
 def _hostileLayout(ma, upstream):
     return {}
 
@@ -180,6 +197,10 @@ SOURCES = [
      "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
     {"name": "qux", "version": "1.1", "dir": "qux/1.1", "format": "3.0 (native)",
      "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
+    {"name": "quux", "version": "1.0", "dir": "quux/1.0", "format": "3.0 (native)",
+     "layout": _quuxLayout, "build": _quuxBuild, "licenses": ["MIT"]},
+    {"name": "quux", "version": "2.0", "dir": "quux/2.0", "format": "3.0 (native)",
+     "layout": _quuxLayout, "build": _quuxBuild, "licenses": ["MIT"]},
     {"name": "hostile", "version": "1.0", "dir": "hostile/1.0", "format": "3.0 (native)",
      "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
      "licenses": ["Hostile-Own"]},
@@ -299,6 +320,8 @@ def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, stagi
     if binversion != src["version"]:
         source = "%s (%s)" % (source, src["version"])
     depends = stanza.get("Depends", "").replace("${binary:Version}", binversion)
+    relations = {field: stanza.get(field, "").replace("${binary:Version}", binversion)
+                 for field in ("Provides", "Replaces", "Breaks")}
     fields = {
         "Package": name,
         "Source": source if source != name else "",
@@ -307,6 +330,9 @@ def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, stagi
         "Maintainer": srcstanza["Maintainer"],
         "Installed-Size": _installedSizeKib(root),
         "Depends": depends,
+        "Provides": relations["Provides"],
+        "Replaces": relations["Replaces"],
+        "Breaks": relations["Breaks"],
         "Section": stanza.get("Section", srcstanza.get("Section", "")),
         "Priority": srcstanza.get("Priority", "optional"),
         "Multi-Arch": stanza.get("Multi-Arch", ""),
@@ -378,6 +404,47 @@ def _harvestDebhelperBuild(src, started, pooldir):
     return binaries
 
 
+def _release(dist, suite, arch):
+    release = _run(["apt-ftparchive",
+                    "-o", "APT::FTPArchive::Release::Origin=release-kit-tests",
+                    "-o", "APT::FTPArchive::Release::Suite=" + suite,
+                    "-o", "APT::FTPArchive::Release::Codename=" + suite,
+                    "-o", "APT::FTPArchive::Release::Components=" + COMPONENT,
+                    "-o", "APT::FTPArchive::Release::Architectures=" + arch,
+                    "release", "."], cwd=dist)
+    with open(os.path.join(dist, "Release"), "w") as f:
+        f.write(release)
+
+
+# Two releases over the same pool, each holding one version of some sources
+# (with their binNMUs): "old" and "new" suites, for the change list between
+# two apt configurations. quux's runtime library is renamed from old to new,
+# hostile is only in old; baz is the same in both.
+RELEASES = {
+    "old": {"libfoo": "1.0-1", "bar": "1:2.0", "baz": "3.2", "quux": "1.0", "hostile": "1.0"},
+    "new": {"libfoo": "1.1-1", "bar": "1:2.1", "baz": "3.2", "quux": "2.0"},
+}
+
+
+def _releaseSuites(repo, arch, binaries):
+    """Writes dists/<release>/main/binary-<arch>/Packages for each of RELEASES,
+    the stanzas of the full index whose source version the release holds."""
+    packages = _run(["apt-ftparchive", "packages", "pool/" + COMPONENT], cwd=repo)
+    for suite, sources in RELEASES.items():
+        dist = os.path.join(repo, "dists", suite)
+        bindir = os.path.join(dist, COMPONENT, "binary-" + arch)
+        os.makedirs(bindir)
+        kept = []
+        for stanza in packages.strip("\n").split("\n\n"):
+            fields = dict(line.split(": ", 1) for line in stanza.splitlines() if not line[0].isspace())
+            info = binaries[fields["Package"]][fields["Version"]]
+            if sources.get(info["source"]) == info["source_version"]:
+                kept.append(stanza + "\n")
+        with open(os.path.join(bindir, "Packages"), "w") as f:
+            f.write("\n".join(kept))
+        _release(dist, suite, arch)
+
+
 def _index(repo, arch):
     dist = os.path.join(repo, "dists", SUITE)
     bindir = os.path.join(dist, COMPONENT, "binary-" + arch)
@@ -391,15 +458,7 @@ def _index(repo, arch):
                         os.path.join(srcdir, "Sources"))):
         with open(path, "w") as f:
             f.write(text)
-    release = _run(["apt-ftparchive",
-                    "-o", "APT::FTPArchive::Release::Origin=release-kit-tests",
-                    "-o", "APT::FTPArchive::Release::Suite=" + SUITE,
-                    "-o", "APT::FTPArchive::Release::Codename=" + SUITE,
-                    "-o", "APT::FTPArchive::Release::Components=" + COMPONENT,
-                    "-o", "APT::FTPArchive::Release::Architectures=" + arch,
-                    "release", "."], cwd=dist)
-    with open(os.path.join(dist, "Release"), "w") as f:
-        f.write(release)
+    _release(dist, SUITE, arch)
 
 
 def build(outdir):
@@ -460,6 +519,7 @@ def build(outdir):
                 "licenses": src["licenses"],
             }
         _index(repo, arch)
+        _releaseSuites(repo, arch, world["binaries"])
     finally:
         shutil.rmtree(staging, ignore_errors=True)
     tmp = os.path.join(outdir, "world.json.tmp")

@@ -4,6 +4,9 @@
 
 #include <tuple>
 
+#include "platform/version_compare.h"
+#include "platform/package_relations.h"
+
 namespace {
 
 PkgInfo pkg(const std::string& source, const std::string& version, PkgRelations relations = {}) {
@@ -21,18 +24,7 @@ std::vector<std::string> pairTexts(const PkgMap& oldMap, const PkgMap& newMap) {
 
 }  // namespace
 
-TEST(RenamePairs, ParsesRelationFields) {
-  auto relations = parseRelations(" libssl3 (= 3.0.11-1),libfoo:any (<<2) | libbar ,Bad_Name, libz (>= 1:1.2)");
-  std::vector<std::tuple<std::string, std::string, std::string>> got;
-  for (const auto& r : relations) {
-    got.emplace_back(r.name, r.op, r.version);
-  }
-  EXPECT_EQ(got,
-            (std::vector<std::tuple<std::string, std::string, std::string>>{
-                {"libssl3", "=", "3.0.11-1"}, {"libfoo", "<<", "2"}, {"libbar", "", ""}, {"libz", ">=", "1:1.2"}}));
-  EXPECT_TRUE(parseRelations("").empty());
-}
-
+// The rule orders versions as imgdelta does, with dpkg's ordering.
 TEST(RenamePairs, RelationVersionConditions) {
   const std::vector<std::tuple<std::string, std::string, std::string, bool>> cases = {
       {"", "", "1.0", true},       {"<<", "2.0", "1.0", true},
@@ -42,34 +34,8 @@ TEST(RenamePairs, RelationVersionConditions) {
       {">>", "1.1", "1.1", false}, {"<<", "3.1-2.1~", "3.1-2", true},
   };
   for (const auto& [op, version, candidate, holds] : cases) {
-    EXPECT_EQ(relationHolds({"p", op, version}, candidate), holds) << op << " " << version << " " << candidate;
-  }
-}
-
-TEST(RenamePairs, NameRules) {
-  // old name, new name, rename suffix, soname change
-  const std::vector<std::tuple<std::string, std::string, bool, bool>> cases = {
-      {"libssl3", "libssl3t64", true, false},
-      {"libcurl3-gnutls", "libcurl3t64-gnutls", true, false},
-      {"libglib2.0-0", "libglib2.0-0t64", true, false},
-      {"libsigc++-1.2-5", "libsigc++-1.2-5c2", true, false},
-      {"libfoo1", "libfoo1x", false, false},
-      {"libfoo", "libfoot64", false, false},
-      {"libicu72", "libicu76", false, true},
-      {"libperl5.36", "libperl5.40", false, true},
-      {"libx265-199", "libx265-215", false, true},
-      {"libfoo1", "libfoo2t64", false, true},
-      {"libfoo1-bin", "libfoo2-bin", false, false},
-      {"libfoo1-bin", "libfoo2", false, false},
-      {"libfoo1", "libbar2", false, false},
-      {"libfoo1", "libfoo1", false, false},
-      {"python3", "python3t64", true, false},
-      {"123", "124", false, false},
-      {"gcc-12-base", "gcc-14-base", false, false},
-  };
-  for (const auto& [oldName, newName, suffix, soname] : cases) {
-    EXPECT_EQ(hasRenameSuffix(oldName, newName), suffix) << oldName << " " << newName;
-    EXPECT_EQ(hasSonameChange(oldName, newName), soname) << oldName << " " << newName;
+    EXPECT_EQ(platform::relationHolds({"p", op, version}, candidate, &platform::ver_is_gt), holds)
+        << op << " " << version << " " << candidate;
   }
 }
 

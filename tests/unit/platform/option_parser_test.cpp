@@ -23,6 +23,11 @@ OptionParser pkgledgerOptions() {
 
 TEST(OptionParser, ListsSurfscanOptionsInGoForm) {
   EXPECT_EQ(surfscanOptions().listing(),
+            "  -changelist-from file\n"
+            "    \twrite the change list between the releases that the apt configuration\n"
+            "    \tfile (old) and -changelist-to (new) see, then exit\n"
+            "  -changelist-to file\n"
+            "    \tthe apt configuration file of the new release (see -changelist-from)\n"
             "  -fail-on-incompatible\n"
             "    \tabi mode: exit with status 1 when a library's ABI became incompatible\n"
             "    \t(public symbols removed without a SONAME change, or abidiff with debug information says so)\n"
@@ -44,6 +49,8 @@ TEST(OptionParser, ListsSurfscanOptionsInGoForm) {
             "    \tpackage/source standard version\n"
             "  -pkgname string\n"
             "    \tpackage or source name\n"
+            "  -select libs\n"
+            "    \twith -changelist-from: keep only libs (Section libs or libdevel)\n"
             "  -xlsx string\n"
             "    \turl for online report dir\n");
 }

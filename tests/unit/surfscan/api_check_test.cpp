@@ -78,8 +78,14 @@ TEST(ApiCheck, ReportTextPerPath) {
 }
 
 std::string fakeSource(const std::string& name) {
-  if (name == "libfoo1" || name == "libfoo-dev") {
+  if (name == "libfoo1" || name == "libfoo-dev" || name == "libfoo1t64") {
     return "libfoo";
+  }
+  if (name == "libqux2") {
+    return "qux-ng";
+  }
+  if (name == "app2") {
+    return "app2:QZPkg";
   }
   return name;
 }
@@ -95,6 +101,13 @@ TEST(ApiCheck, ChangeListSourceMap) {
       "Upgrade odd:QZPkg 1 -> 2\n"
       "Upgrade baz 3.2 => 3.2+b1";
   EXPECT_EQ(sourceMapFromText(list, &fakeSource), (SourceMap{{"libfoo", "1.0-2 1.1-2"}, {"baz", "3.2 3.2+b1"}}));
+
+  // A renamed package's two names: one source is checked once; two sources each.
+  EXPECT_EQ(sourceMapFromText("Upgrade libfoo1 1.0-1 -> libfoo1t64 1.1-1\n"
+                              "Upgrade libqux1 1 -> libqux2 2\n"
+                              "Upgrade app1 1 -> app2 2\n",
+                              &fakeSource),
+            (SourceMap{{"libfoo", "1.0-1 1.1-1"}, {"libqux1", "1 2"}, {"qux-ng", "1 2"}, {"app1", "1 2"}}));
 
   EXPECT_EQ(sourceFromShowOutput("Package: libbar2\nVersion: 1:2.0+b1\nSource: bar (1:2.0)\n", "libbar2"), "bar");
   EXPECT_EQ(sourceFromShowOutput("Package: bar\nDescription: no source\n", "bar"), "bar");

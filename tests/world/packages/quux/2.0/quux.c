@@ -1,0 +1,7 @@
+#include "quux.h"
+
+int quux_open(const char *name) { return name != 0 && name[0] != '\0'; }
+
+quux_stamp quux_touch(int handle) { return (quux_stamp)handle * 60; }
+
+int quux_close(int handle) { return handle > 0 ? 0 : -1; }
