@@ -1,7 +1,7 @@
 #include "imgdelta/rename_pairs.h"
 
-#include "platform/version_compare.h"
 #include "platform/rename_rule.h"
+#include "platform/version_compare.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <tuple>
 
-#include "platform/version_compare.h"
 #include "platform/package_relations.h"
+#include "platform/version_compare.h"
 
 namespace {
 
