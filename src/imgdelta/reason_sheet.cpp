@@ -231,7 +231,7 @@ platform::Result<void> setPkgUpdateDesc(platform::xlsx::Workbook& workbook, cons
     writer.text(4, row, reasonsOf(key));
     ++row;
   }
-  writer.layOut();
+  writer.layOut({2, true});
   if (hasChangeSheet) {
     std::cout << sheet << " finish\n";
   }

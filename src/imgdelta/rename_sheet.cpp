@@ -57,7 +57,7 @@ platform::Result<void> writeRenameBlock(platform::xlsx::Workbook& workbook, cons
     return cleared;
   }
   setCellTitle(workbook, sheet, "A1", cellAt(first + kWidth - 1, 1), sheet, style);
-  writer.layOut();
+  writer.layOut({3, false});
   return {};
 }
 

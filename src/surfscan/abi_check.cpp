@@ -6,6 +6,7 @@
 #include "surfscan/abi_compare.h"
 #include "surfscan/abi_unpack.h"
 #include "surfscan/change_list_file.h"
+#include "surfscan/check_failures.h"
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/package_tool.h"
@@ -29,6 +30,8 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
   if (!oldFetched || !newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
+    recordCheckFailure(
+        {"abi", name, oldVersion, newVersion, "DownloadDeb", fetchFailureReason(oldFetched, newFetched)});
     logFetchFailure(oldFetched);
     logFetchFailure(newFetched);
     return Verdict::Failed;
@@ -39,6 +42,9 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
   if (oldTree.empty() || newTree.empty()) {
     Log("ABI DecompressDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
+    recordCheckFailure({"abi", name, oldVersion, newVersion, "DecompressDeb",
+                        "cannot unpack the package file of " + name + " " + (oldTree.empty() ? oldVersion : newVersion) +
+                            " with dpkg-deb -X"});
     return Verdict::Failed;
   }
   const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
@@ -54,16 +60,24 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
   return compared.verdict;
 }
 
-Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long jobs) {
+Outcome<std::optional<CheckTally>> abicheck_file_main(const std::string& changeListPath, long long jobs) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
     std::cout << changeListPath << "  read Error." << std::endl;
-    return Verdict::Failed;
+    return std::nullopt;
   }
+  const std::vector<AbiCheckRequest> requests = abiChangeListChecks(*content);
   std::vector<PackageCheck> checks;
-  for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
-    checks.emplace_back([check] { return abicheck_deb_main(check.name, check.oldVersion, check.newVersion); });
+  for (const AbiCheckRequest& check : requests) {
+    const std::size_t index = checks.size() + 1;
+    checks.push_back({checkLabel(check.name, check.oldVersion, check.newVersion),
+                      [check, index, total = requests.size()]() -> Outcome<CheckOutcome> {
+                        std::cout << index << "/" << total << " " << std::flush;
+                        const ReportMark mark = ReportMark::abi(check.name);
+                        return abicheck_deb_main(check.name, check.oldVersion, check.newVersion)
+                            .map([&](Verdict verdict) { return mark.outcome(verdict); });
+                      }});
   }
   return runPackageChecks(checks, jobs);
 }

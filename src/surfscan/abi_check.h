@@ -1,20 +1,24 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "surfscan/check_tally.h"
 #include "surfscan/run_outcome.h"
 
 // Checks one binary package's shared objects between two versions: fetches and
 // unpacks both package files under sources/old and sources/new, and appends to
 // report/abi/<name>/ (Added.txt, Removed.txt, Changed.txt, Failed.txt,
 // Incompatible.txt). A failed fetch or extraction, and each pair of objects
-// whose comparison failed, gets a warning and a report/sourceFail.txt line and
+// whose comparison failed, gets a warning and a report/sourceFail.txt line
+// (a failed fetch or extraction also a report/checkFailures.txt record) and
 // makes the check Failed; only a check that did not fail prints
 // "ABI Check Success". A workspace that cannot be made stops the run.
 Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
                                    const std::string& newVersion);
 
 // Checks every "Upgrade" line of a change list in ABI mode, in file order, up
-// to jobs at once (see runPackageChecks). Failed when any check failed; an
-// unreadable list prints "<path>  read Error." and is Failed.
-Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long jobs);
+// to jobs at once (see runPackageChecks), printing a "i/n " progress mark
+// before each. Returns what the checks found; an unreadable list prints
+// "<path>  read Error." and gives nothing.
+Outcome<std::optional<CheckTally>> abicheck_file_main(const std::string& changeListPath, long long jobs);

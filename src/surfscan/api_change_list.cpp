@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "surfscan/api_check.h"
 #include "surfscan/change_list_file.h"
+#include "surfscan/check_paths.h"
 #include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/parallel_checks.h"
@@ -81,7 +82,7 @@ Outcome<SourceMap> getSourceName(const std::string& changeListPath) {
   return sourceMapFromText(*content, &cmdGetSource);
 }
 
-Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long jobs) {
+Outcome<CheckTally> surfscan_file_main(const std::string& changeListPath, long long jobs) {
   const Outcome<SourceMap> sources = getSourceName(changeListPath);
   if (!sources) {
     return tl::unexpected(sources.error());
@@ -93,11 +94,17 @@ Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long
   for (const auto& [source, versions] : *sources) {
     const std::size_t index = checks.size() + 1;
     const std::size_t total = sources->size();
-    checks.emplace_back([name = source, line = versions, index, total]() -> Outcome<Verdict> {
-      std::cout << index << "/" << total << " " << std::flush;
-      writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
-      return surfscan_sou_main(name, splitStrBefore(line, " "), splitStrAfter(line, " "));
-    });
+    const std::string oldVersion = splitStrBefore(versions, " ");
+    const std::string newVersion = splitStrAfter(versions, " ");
+    checks.push_back({checkLabel(source, oldVersion, newVersion),
+                      [name = source, line = versions, oldVersion, newVersion, index, total]() -> Outcome<CheckOutcome> {
+                        std::cout << index << "/" << total << " " << std::flush;
+                        writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
+                        const ReportMark mark = ReportMark::api(name);
+                        return surfscan_sou_main(name, oldVersion, newVersion).map([&](Verdict verdict) {
+                          return mark.outcome(verdict);
+                        });
+                      }});
   }
   return runPackageChecks(checks, jobs);
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "surfscan/check_tally.h"
 #include "surfscan/run_outcome.h"
 
 // Source package name → "old new" versions, from a change list.
@@ -10,9 +11,9 @@ using SourceMap = std::map<std::string, std::string>;
 
 // Checks every source package of a change list's "Upgrade" lines in API mode,
 // up to jobs at once (see runPackageChecks), printing a "i/n " progress mark
-// before each and appending to report/sourceList.txt. Failed when any check
-// failed; stops as getSourceName and each check do.
-Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long jobs);
+// before each and appending to report/sourceList.txt. Returns what the checks
+// found; stops as getSourceName and each check do.
+Outcome<CheckTally> surfscan_file_main(const std::string& changeListPath, long long jobs);
 
 // Maps the "Upgrade" lines of a change list to their source packages (a later
 // line of the same source wins). A list that readChangeList refuses stops the

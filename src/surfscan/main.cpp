@@ -12,6 +12,7 @@
 #include "surfscan/abi_check.h"
 #include "surfscan/api_change_list.h"
 #include "surfscan/api_check.h"
+#include "surfscan/check_tally.h"
 #include "surfscan/console_log.h"
 #include "surfscan/gen_xlsx.h"
 #include "surfscan/package_tool.h"
@@ -60,22 +61,29 @@ void usage(const platform::OptionParser& parser) {
 // Most forked checks at once: each holds a slot of the interruption table.
 constexpr long long kMostJobs = 64;
 
+// Runs the checks of a change list; tally gets their counts when the list was read.
 Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode,
-                               long long jobs) {
+                               long long jobs, std::optional<CheckTally>& tally) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     std::cout << "stat " << path << ": " << systemReason(errno) << std::endl;
     usage(parser);
     return Verdict::Failed;
   }
+  Outcome<std::optional<CheckTally>> checked = std::nullopt;
   if (mode == "abi") {
-    return abicheck_file_main(path, jobs);
+    checked = abicheck_file_main(path, jobs);
+  } else if (mode == "api" || mode.empty()) {
+    checked = surfscan_file_main(path, jobs);
+  } else {
+    usage(parser);
+    return Verdict::Passed;
   }
-  if (mode == "api" || mode.empty()) {
-    return surfscan_file_main(path, jobs);
+  if (!checked) {
+    return tl::unexpected(checked.error());
   }
-  usage(parser);
-  return Verdict::Passed;
+  tally = *checked;
+  return tally ? tally->verdict() : Verdict::Failed;
 }
 
 Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& mode,
@@ -149,8 +157,9 @@ int main(int argc, char** argv) {
   }
 
   Outcome<Verdict> checked = Verdict::Passed;
+  std::optional<CheckTally> tally;
   if (!changeList.empty()) {
-    checked = runChangeList(parser, changeList, mode, jobs);
+    checked = runChangeList(parser, changeList, mode, jobs, tally);
   } else if (checksPackage) {
     checked = runSinglePackage(parser, mode, name, oldVersion, newVersion);
   }
@@ -161,6 +170,10 @@ int main(int argc, char** argv) {
     if (const Outcome<void> built = genExcelReport(reportLocation); !built) {
       return reportStop(built.error());
     }
+  }
+  if (tally) {
+    std::cout.flush();
+    std::cerr << summaryLine(*tally) << std::endl;
   }
   // A failed check is never reported as success.
   return *checked == Verdict::Failed ? 1 : 0;

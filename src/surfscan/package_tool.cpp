@@ -48,12 +48,15 @@ platform::Result<void> runFetch(const std::string& directory, const std::string&
 
 }  // namespace
 
+std::string fetchFailureText(const platform::Error& error) {
+  return error.detail.empty() ? error.message : error.message + ": " + error.detail;
+}
+
 void logFetchFailure(const platform::Result<void>& fetch) {
   if (fetch) {
     return;
   }
-  const platform::Error& error = fetch.error();
-  platform::logLine(error.detail.empty() ? error.message : error.message + ": " + error.detail);
+  platform::logLine(fetchFailureText(fetch.error()));
 }
 
 const std::string& packageTool() { return g_packageTool; }

@@ -25,6 +25,10 @@ platform::Result<void> downloadSource(const std::string& directory, const std::s
 // exits non-zero.
 platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version);
 
+// Returns what a failed fetch tells: what ran (package and version) and the
+// tool's first error line, or why the name was refused.
+std::string fetchFailureText(const platform::Error& error);
+
 // Writes one standard logger line for a failed fetch: what ran (package and
 // version) and the tool's first error line, or why the name was refused.
 // Nothing for a fetch that succeeded.

@@ -267,9 +267,10 @@ class AbiCheckTest(ScratchTestCase):
                              env=self.env)
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
         self.assertEqual(proc.stdout.decode(),
-                         "[Ok]  ABI Check Success: bar-utils 1:2.0 --> 1:2.1\n"
-                         "[Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n"
-                         "[Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n")
+                         "1/3 [Ok]  ABI Check Success: bar-utils 1:2.0 --> 1:2.1\n"
+                         "2/3 [Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n"
+                         "3/3 [Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n"
+                         "[Ok]  Workbook: %s/%s\n" % (os.path.realpath(self.scratch), WORKBOOK))
         self.assertEqual(sorted(os.listdir(os.path.join(self.scratch, "report", "abi"))),
                          ["bar-utils", "libfoo-doc"])
         book = openpyxl.load_workbook(os.path.join(self.scratch, WORKBOOK))
