@@ -13,8 +13,7 @@
 #include "surfscan/parallel_checks.h"
 #include "surfscan/workspace.h"
 
-Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
-                                   const std::string& newVersion) {
+Outcome<Verdict> checkBinaryAbi(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -60,7 +59,7 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
   return compared.verdict;
 }
 
-Outcome<std::optional<CheckTally>> abicheck_file_main(const std::string& changeListPath, long long jobs) {
+Outcome<std::optional<CheckTally>> checkAbiChangeList(const std::string& changeListPath, long long jobs) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
@@ -75,7 +74,7 @@ Outcome<std::optional<CheckTally>> abicheck_file_main(const std::string& changeL
                       [check, index, total = requests.size()]() -> Outcome<CheckOutcome> {
                         std::cout << index << "/" << total << " " << std::flush;
                         const ReportMark mark = ReportMark::abi(check.name);
-                        return abicheck_deb_main(check.name, check.oldVersion, check.newVersion)
+                        return checkBinaryAbi(check.name, check.oldVersion, check.newVersion)
                             .map([&](Verdict verdict) { return mark.outcome(verdict); });
                       }});
   }

@@ -14,11 +14,10 @@
 // (a failed fetch or extraction also a report/checkFailures.txt record) and
 // makes the check Failed; only a check that did not fail prints
 // "ABI Check Success". A workspace that cannot be made stops the run.
-Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
-                                   const std::string& newVersion);
+Outcome<Verdict> checkBinaryAbi(const std::string& name, const std::string& oldVersion, const std::string& newVersion);
 
 // Checks every "Upgrade" line of a change list in ABI mode, in file order, up
 // to jobs at once (see runPackageChecks), printing a "i/n " progress mark
 // before each. Returns what the checks found; an unreadable list prints
 // "<path>  read Error." and gives nothing.
-Outcome<std::optional<CheckTally>> abicheck_file_main(const std::string& changeListPath, long long jobs);
+Outcome<std::optional<CheckTally>> checkAbiChangeList(const std::string& changeListPath, long long jobs);

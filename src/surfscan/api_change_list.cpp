@@ -82,7 +82,7 @@ Outcome<SourceMap> getSourceName(const std::string& changeListPath) {
   return sourceMapFromText(*content, &cmdGetSource);
 }
 
-Outcome<CheckTally> surfscan_file_main(const std::string& changeListPath, long long jobs) {
+Outcome<CheckTally> checkApiChangeList(const std::string& changeListPath, long long jobs) {
   const Outcome<SourceMap> sources = getSourceName(changeListPath);
   if (!sources) {
     return tl::unexpected(sources.error());
@@ -95,13 +95,13 @@ Outcome<CheckTally> surfscan_file_main(const std::string& changeListPath, long l
     const std::size_t index = checks.size() + 1;
     const std::size_t total = sources->size();
     const std::string oldVersion = splitStrBefore(versions, " ");
-    const std::string newVersion = splitStrAfter(versions, " ");
+    const std::string newVersion = secondField(versions, " ");
     checks.push_back({checkLabel(source, oldVersion, newVersion),
                       [name = source, line = versions, oldVersion, newVersion, index, total]() -> Outcome<CheckOutcome> {
                         std::cout << index << "/" << total << " " << std::flush;
                         writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
                         const ReportMark mark = ReportMark::api(name);
-                        return surfscan_sou_main(name, oldVersion, newVersion).map([&](Verdict verdict) {
+                        return checkSourceApi(name, oldVersion, newVersion).map([&](Verdict verdict) {
                           return mark.outcome(verdict);
                         });
                       }});

@@ -14,9 +14,10 @@
 #include "surfscan/api_check.h"
 #include "surfscan/check_tally.h"
 #include "surfscan/console_log.h"
-#include "surfscan/gen_xlsx.h"
 #include "surfscan/package_tool.h"
+#include "surfscan/parallel_checks.h"
 #include "surfscan/report_shards.h"
+#include "surfscan/report_workbook.h"
 #include "surfscan/run_outcome.h"
 
 namespace {
@@ -58,9 +59,6 @@ void usage(const platform::OptionParser& parser) {
   std::cerr << kUsageText << parser.listing() << std::flush;
 }
 
-// Most forked checks at once: each holds a slot of the interruption table.
-constexpr long long kMostJobs = 64;
-
 // Runs the checks of a change list; tally gets their counts when the list was read.
 Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode,
                                long long jobs, std::optional<CheckTally>& tally) {
@@ -72,9 +70,9 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
   }
   Outcome<std::optional<CheckTally>> checked = std::nullopt;
   if (mode == "abi") {
-    checked = abicheck_file_main(path, jobs);
+    checked = checkAbiChangeList(path, jobs);
   } else if (mode == "api" || mode.empty()) {
-    checked = surfscan_file_main(path, jobs);
+    checked = checkApiChangeList(path, jobs);
   } else {
     usage(parser);
     return Verdict::Passed;
@@ -90,10 +88,10 @@ Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const st
                                   const std::string& name, const std::string& oldVersion,
                                   const std::string& newVersion) {
   if (mode == "abi") {
-    return abicheck_deb_main(name, oldVersion, newVersion);
+    return checkBinaryAbi(name, oldVersion, newVersion);
   }
   if (mode == "api" || mode.empty()) {
-    return surfscan_sou_main(name, oldVersion, newVersion);
+    return checkSourceApi(name, oldVersion, newVersion);
   }
   usage(parser);
   return Verdict::Passed;
@@ -120,8 +118,8 @@ int main(int argc, char** argv) {
   }
 
   const long long jobs = parser.getInteger("jobs");
-  if (jobs < 1 || jobs > kMostJobs) {
-    std::cerr << "invalid value \"" << jobs << "\" for flag -jobs: not between 1 and " << kMostJobs << '\n';
+  if (jobs < 1 || jobs > kMaxJobs) {
+    std::cerr << "invalid value \"" << jobs << "\" for flag -jobs: not between 1 and " << kMaxJobs << '\n';
     usage(parser);
     return 2;
   }
@@ -167,7 +165,7 @@ int main(int argc, char** argv) {
     return reportStop(checked.error());
   }
   if (!reportLocation.empty()) {
-    if (const Outcome<void> built = genExcelReport(reportLocation); !built) {
+    if (const Outcome<void> built = writeReportWorkbook(reportLocation); !built) {
       return reportStop(built.error());
     }
   }

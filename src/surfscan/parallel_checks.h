@@ -16,6 +16,10 @@ struct PackageCheck {
   std::function<Outcome<CheckOutcome>()> run;
 };
 
+// The most checks run at once (-jobs): each forked check holds a slot of the
+// interruption table.
+inline constexpr long long kMaxJobs = 64;
+
 // Runs the checks of a change list in list order and counts what they found;
 // the first stop ends the run. With jobs > 1, up to jobs checks run at once,
 // each in a forked process inside its own scratch workspace under a hidden
