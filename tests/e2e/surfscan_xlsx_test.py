@@ -90,9 +90,10 @@ class CheckWorkbookTest(ScratchTestCase):
                     self.assertEqual(cell.fill.fill_type, "solid", cell.coordinate)
                     self.assertEqual(cell.fill.fgColor.rgb, "FFFF7F24", cell.coordinate)
                     self.assertEqual(cell.alignment.horizontal, "center", cell.coordinate)
-                # Columns as wide as their texts (wide characters count two) and some room.
+                # Columns as wide as their longest texts (wide characters count two) and some room:
+                # "说明" takes 6, "read report/api/broken.txt: Is a directory" 44, the ABI symbol text the cap.
                 widths = [sheet.column_dimensions[column].width for column in "ABCDEF"]
-                self.assertTrue(all(10 <= width <= 60 for width in widths), widths)
+                self.assertEqual(widths, [10, 44, 34, 34, 8, 6] if name == API_SHEET else [10, 10, 12, 12, 60, 6])
                 # Readable on screen and on paper: title and headers stay, a filter on the headers,
                 # a landscape page one sheet wide that repeats them.
                 self.assertEqual(sheet.freeze_panes, "A3")
