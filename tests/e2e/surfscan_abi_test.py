@@ -89,7 +89,8 @@ class AbiCheckTest(ScratchTestCase):
     def test_sample_library_between_versions_then_workbook(self):
         out = self.surf("-mode", "abi", "-pkgname", "libfoo1", "-oldversion", "1.0-1",
                         "-newversion", "1.1-1", "-xlsx", "https://r.example.org/report")
-        self.assertEqual(out, "[Ok]  ABI Check Success: libfoo1 1.0-1 --> 1.1-1\n")
+        self.assertEqual(out, "[Ok]  ABI Check Success: libfoo1 1.0-1 --> 1.1-1\n"
+                              "[Ok]  Workbook: %s/%s\n" % (os.path.realpath(self.scratch), WORKBOOK))
         # The library moves from /lib to /usr/lib and its real object is
         # renamed: the symlink libfoo.so.1 is an object of its own, the same
         # one at both places, and compared.
@@ -134,8 +135,10 @@ class AbiCheckTest(ScratchTestCase):
             "ABI Compare Fail: bar-plugins 1:2.0 --> 1:2.1: %sbar/plugins/broken.so (abidiff: exit status 1)"
             % self.lib,
         ]
-        self.assertEqual(out, "".join("[Warning]  %s\n" % line for line in failures) +
-                         "[Ok]  ABI Check Success: libbar2 1:2.0 --> 1:2.1\n")
+        # Each check's first line carries its place in the list.
+        self.assertEqual(out, "".join("%d/3 [Warning]  %s\n" % (i + 1, line) for i, line in enumerate(failures)) +
+                         "3/3 [Ok]  ABI Check Success: libbar2 1:2.0 --> 1:2.1\n"
+                         "[Ok]  Workbook: %s/%s\n" % (os.path.realpath(self.scratch), WORKBOOK))
         self.assertEqual(readFile(os.path.join(self.scratch, "report", "sourceFail.txt")),
                          "".join(line + "\n" for line in failures))
 

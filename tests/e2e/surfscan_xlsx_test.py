@@ -101,7 +101,7 @@ class CheckWorkbookTest(ScratchTestCase):
                 self.assertEqual(sheet.page_setup.orientation, "landscape")
                 self.assertEqual((sheet.page_setup.fitToWidth, sheet.page_setup.fitToHeight), (1, 0))
                 self.assertTrue(sheet.sheet_properties.pageSetUpPr.fitToPage)
-                self.assertEqual(sheet.print_title_rows, "1:2")
+                self.assertEqual(sheet.print_title_rows, "$1:$2")
         self.assertEqual(book[ABI_SHEET].column_dimensions["E"].width, 60)  # the symbol text is capped, wrapped
         self.assertTrue(book[ABI_SHEET]["E3"].alignment.wrap_text)
         self.assertMergedTitleCellsStyled()
