@@ -46,6 +46,6 @@ platform::Result<void> writeArchBlock(platform::xlsx::Workbook& workbook, const 
     return cleared;
   }
   setCellTitle(workbook, sheet, "A1", cellAt(first + width - 1, 1), sheet, style);
-  writer.layOut();
+  writer.layOut({3, false});
   return {};
 }

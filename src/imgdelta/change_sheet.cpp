@@ -114,7 +114,7 @@ platform::Result<int> rebuildSheet(platform::xlsx::Workbook& workbook, const std
   }
   const int width = static_cast<int>(replacement.headers.size());
   setCellTitle(workbook, sheet, "A1", cellAt(targetFirst + width - 1, 1), sheet, style);
-  writer.layOut();
+  writer.layOut({3, false});
   return static_cast<int>(target);
 }
 
@@ -155,7 +155,7 @@ platform::Result<int> writeChangeBlock(platform::xlsx::Workbook& workbook, const
   }
 
   setCellTitle(workbook, sheet, "A1", cellAt(first + width - 1, 1), sheet, style);
-  writer.layOut();
+  writer.layOut({3, false});
   return static_cast<int>(block);
 }
 

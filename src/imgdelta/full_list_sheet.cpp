@@ -36,6 +36,6 @@ void setPkgAll(platform::xlsx::Workbook& workbook, const ArchMap& archMap, bool 
       ++row;
     }
   }
-  writer.layOut();
+  writer.layOut({3, false});
   std::cout << sheet << " finish\n";
 }

@@ -242,7 +242,7 @@ platform::Result<void> writeReasonSheet(platform::xlsx::Workbook& workbook, cons
     std::cout << kChangeSheet << " not found in " << xlsxName << "\n";
   }
   writeReasonRows(writer, entries, *reviewed, *renames);
-  writer.layOut();
+  writer.layOut({2, true});
   if (hasChangeSheet) {
     std::cout << sheet << " finish\n";
   }

@@ -78,6 +78,6 @@ void writeSameSourceSheet(platform::xlsx::Workbook& workbook, const ArchMap& arc
     writer.text(remarksColumn, row, sameSourceRemarks(name, across.versionsByArch, archMap.size()));
     ++row;
   }
-  writer.layOut();
+  writer.layOut({2, true});
   std::cout << sheet << " finish\n";
 }

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <map>
 #include <string>
-#include <tuple>
-#include <vector>
 
 #include "platform/result.h"
+#include "platform/xlsx/sheet_fit.h"
 #include "platform/xlsx/workbook.h"
 
 // Writes the cells of one sheet and, when done, lays the sheet out to be read as
-// opened: each column as wide as its longest text (capped), and every row that
-// holds a multi-line text wrapped, aligned at the top and tall enough for it.
-// Merged titles are written with setCellTitle and take no part in the widths.
+// opened and printed (platform::xlsx::SheetFit): columns as wide as their
+// texts, long and multi-line texts wrapped, header rows frozen, a landscape
+// page one sheet wide. Merged titles are written with setCellTitle and take no
+// part in the widths.
 class SheetWriter {
 public:
   SheetWriter(platform::xlsx::Workbook& workbook, std::string sheet);
@@ -26,15 +25,12 @@ public:
   // whose first cell is empty: a shorter list than last time leaves no stale
   // rows behind. The error is a cell that cannot be read.
   [[nodiscard]] platform::Result<void> clearRowsBelow(int first, int width, int row);
-  // Sets the width of every column written or measured, and wraps the rows that
-  // hold a multi-line text across the columns written.
-  void layOut();
+  // Sets the width of every column written or measured, wraps the rows that
+  // need it across the columns written, and keeps the header rows at the top.
+  void layOut(const platform::xlsx::SheetHeader& header);
 
 private:
-  int columnWidth(int column) const;
-
   platform::xlsx::Workbook& m_workbook;
   std::string m_sheet;
-  std::map<int, int> m_widest;                                 // column -> widest text
-  std::vector<std::tuple<int, int, std::string>> m_multiLine;  // column, row, text
+  platform::xlsx::SheetFit m_fit;
 };

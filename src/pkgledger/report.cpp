@@ -11,6 +11,7 @@
 #include "platform/json_encoder.h"
 #include "platform/logger.h"
 #include "platform/text.h"
+#include "platform/xlsx/sheet_fit.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ std::string encodeJson(const std::vector<sourceInfo>& records) {
 
 platform::Result<platform::xlsx::Workbook> buildWorkbook(const std::vector<sourceInfo>& records) {
   platform::xlsx::Workbook workbook = platform::xlsx::Workbook::create();
+  platform::xlsx::SheetFit fit;
   int row = 0;
   for (const sourceInfo& record : records) {
     ++row;
@@ -83,10 +85,15 @@ platform::Result<platform::xlsx::Workbook> buildWorkbook(const std::vector<sourc
                                  platform::listText(record.Licenses)};
     int column = 0;
     for (const std::string& text : cells) {
-      if (auto set = workbook.setCellText(kSheet, platform::xlsx::cellName(column++, row), text); !set) {
+      if (auto set = workbook.setCellText(kSheet, platform::xlsx::cellName(column, row), text); !set) {
         return tl::unexpected(set.error());
       }
+      fit.cell(column++, row, text);
     }
+  }
+  // The sheet has no header row: row 1 holds the first record.
+  if (auto laidOut = fit.apply(workbook, kSheet, {}); !laidOut) {
+    return tl::unexpected(laidOut.error());
   }
   return workbook;
 }

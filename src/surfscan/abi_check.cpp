@@ -11,6 +11,7 @@
 #include "surfscan/abi_symbols_file.h"
 #include "surfscan/abi_unpack.h"
 #include "surfscan/change_list_file.h"
+#include "surfscan/check_failures.h"
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/package_tool.h"
@@ -48,6 +49,8 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
   if (!fetched.oldFetched || !fetched.newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
+    recordCheckFailure({"abi", newName, oldVersion, newVersion, "DownloadDeb",
+                        fetchFailureReason(fetched.oldFetched, fetched.newFetched)});
     logFetchFailure(fetched.oldFetched);
     logFetchFailure(fetched.newFetched);
     return Verdict::Failed;
@@ -58,6 +61,10 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
   if (oldAbi.tree.empty() || newAbi.tree.empty()) {
     Log("ABI DecompressDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
+    recordCheckFailure({"abi", newName, oldVersion, newVersion, "DecompressDeb",
+                        "cannot unpack the package file of " +
+                            (oldAbi.tree.empty() ? oldName + " " + oldVersion : newName + " " + newVersion) +
+                            " with dpkg-deb -X"});
     return Verdict::Failed;
   }
 
@@ -97,19 +104,26 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
   return compared.verdict;
 }
 
-Outcome<Verdict> checkAbiChangeList(const std::string& tool, const std::string& changeListPath, long long jobs,
-                                    const AbiCheckOptions& options) {
+Outcome<std::optional<CheckTally>> checkAbiChangeList(const std::string& tool, const std::string& changeListPath,
+                                                      long long jobs, const AbiCheckOptions& options) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
     std::cout << changeListPath << "  read Error." << std::endl;
-    return Verdict::Failed;
+    return std::nullopt;
   }
+  const std::vector<ChangeListEntry> entries = changeListEntries(*content);
   std::vector<PackageCheck> checks;
-  for (const ChangeListEntry& entry : changeListEntries(*content)) {
-    checks.emplace_back([tool, entry, options] {
-      return checkBinaryAbi(tool, entry.oldName, entry.oldVersion, entry.newName, entry.newVersion, options);
-    });
+  for (const ChangeListEntry& entry : entries) {
+    const std::size_t index = checks.size() + 1;
+    checks.push_back({checkLabel(entry.oldName, entry.oldVersion, entry.newName, entry.newVersion),
+                      [tool, entry, options, index, total = entries.size()]() -> Outcome<CheckOutcome> {
+                        std::cout << index << "/" << total << " " << std::flush;
+                        const ReportMark mark = ReportMark::abi(entry.newName);
+                        return checkBinaryAbi(tool, entry.oldName, entry.oldVersion, entry.newName, entry.newVersion,
+                                              options)
+                            .map([&](Verdict verdict) { return mark.outcome(verdict); });
+                      }});
   }
   return runPackageChecks(checks, jobs);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "surfscan/check_tally.h"
 #include "surfscan/run_outcome.h"
 
 // What the command line asks of every ABI check.
@@ -17,7 +19,8 @@ struct AbiCheckOptions {
 // and appends to report/abi/<newName>/ (Added.txt, Removed.txt, Changed.txt,
 // Failed.txt, Incompatible.txt, Symbols.txt). A failed fetch or extraction,
 // and each pair of objects whose comparison failed, gets a warning and a
-// report/sourceFail.txt line and makes the check Failed. A check with
+// report/sourceFail.txt line (a failed fetch or extraction also a
+// report/checkFailures.txt record) and makes the check Failed. A check with
 // incompatible libraries prints "ABI Incompatible: <label> (<n> libraries)"
 // and is Failed only with failOnIncompatible; any other check that did not
 // fail prints "ABI Check Success". A workspace that cannot be made stops the run.
@@ -26,7 +29,9 @@ struct AbiCheckOptions {
                                               const std::string& newVersion, const AbiCheckOptions& options);
 
 // Checks every "Upgrade" line of a change list (see changeListEntries) in ABI
-// mode, in file order, up to jobs at once (see runPackageChecks). Failed when any check failed; an
-// unreadable list prints "<path>  read Error." and is Failed.
-[[nodiscard]] Outcome<Verdict> checkAbiChangeList(const std::string& tool, const std::string& changeListPath,
-                                                  long long jobs, const AbiCheckOptions& options);
+// mode, in file order, up to jobs at once (see runPackageChecks), printing a
+// "i/n " progress mark before each. Returns what the checks found; an
+// unreadable list prints "<path>  read Error." and gives nothing.
+[[nodiscard]] Outcome<std::optional<CheckTally>> checkAbiChangeList(const std::string& tool,
+                                                                    const std::string& changeListPath, long long jobs,
+                                                                    const AbiCheckOptions& options);

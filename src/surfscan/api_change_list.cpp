@@ -10,6 +10,8 @@
 #include "platform/text.h"
 #include "surfscan/api_check.h"
 #include "surfscan/change_list_file.h"
+#include "surfscan/check_paths.h"
+#include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/parallel_checks.h"
 #include "surfscan/version_strings.h"
@@ -70,7 +72,7 @@ Outcome<SourceMap> getSourceName(const std::string& tool, const std::string& cha
   return sourceMapFromText(*content, [&tool](const std::string& name) { return cmdGetSource(tool, name); });
 }
 
-Outcome<Verdict> checkApiChangeList(const std::string& tool, const std::string& changeListPath, long long jobs) {
+Outcome<CheckTally> checkApiChangeList(const std::string& tool, const std::string& changeListPath, long long jobs) {
   const Outcome<SourceMap> sources = getSourceName(tool, changeListPath);
   if (!sources) {
     return tl::unexpected(sources.error());
@@ -82,11 +84,18 @@ Outcome<Verdict> checkApiChangeList(const std::string& tool, const std::string& 
   for (const auto& [source, versions] : *sources) {
     const std::size_t index = checks.size() + 1;
     const std::size_t total = sources->size();
-    checks.emplace_back([tool, name = source, line = versions, index, total]() -> Outcome<Verdict> {
-      std::cout << index << "/" << total << " " << std::flush;
-      writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
-      return checkSourceApi(tool, name, splitStrBefore(line, " "), secondField(line, " "));
-    });
+    const std::string oldVersion = splitStrBefore(versions, " ");
+    const std::string newVersion = secondField(versions, " ");
+    checks.push_back({checkLabel(source, oldVersion, newVersion),
+                      [tool, name = source, line = versions, oldVersion, newVersion, index,
+                       total]() -> Outcome<CheckOutcome> {
+                        std::cout << index << "/" << total << " " << std::flush;
+                        writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
+                        const ReportMark mark = ReportMark::api(name);
+                        return checkSourceApi(tool, name, oldVersion, newVersion).map([&](Verdict verdict) {
+                          return mark.outcome(verdict);
+                        });
+                      }});
   }
   return runPackageChecks(checks, jobs);
 }

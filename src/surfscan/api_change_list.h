@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "surfscan/check_tally.h"
 #include "surfscan/run_outcome.h"
 
 // Source package name → "old new" versions, from a change list.
@@ -12,10 +13,10 @@ using SourceMap = std::map<std::string, std::string>;
 // Checks every source package of a change list's "Upgrade" lines in API mode
 // with the package tool tool,
 // up to jobs at once (see runPackageChecks), printing a "i/n " progress mark
-// before each and appending to report/sourceList.txt. Failed when any check
-// failed; stops as getSourceName and each check do.
-[[nodiscard]] Outcome<Verdict> checkApiChangeList(const std::string& tool, const std::string& changeListPath,
-                                                  long long jobs);
+// before each and appending to report/sourceList.txt. Returns what the checks
+// found; stops as getSourceName and each check do.
+[[nodiscard]] Outcome<CheckTally> checkApiChangeList(const std::string& tool, const std::string& changeListPath,
+                                                     long long jobs);
 
 // Maps the "Upgrade" lines of a change list (see changeListEntries) to their
 // source packages as the package tool tool shows them, a renamed package's

@@ -1,10 +1,17 @@
 #include "surfscan/api_check.h"
 
+#include <unistd.h>
+
+#include <optional>
+
 #include "platform/deb822.h"
+#include "platform/file_util.h"
+#include "platform/logger.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_generate.h"
+#include "surfscan/check_failures.h"
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/export_headers.h"
@@ -18,10 +25,25 @@ const char* const kDocumentPath = "debian/api.json";
 
 std::string reportPath(const std::string& file) { return workSpaceDir("report") + "/" + file; }
 
-Verdict failCheck(const std::string& consoleText, const std::string& reportFile, const std::string& reportText) {
+Verdict failCheck(const std::string& consoleText, const std::string& reportFile, const std::string& reportText,
+                  const CheckFailure& failure) {
   Log(consoleText, kLogWarning);
   writeString(reportPath(reportFile), reportText + "\n");
+  recordCheckFailure(failure);
   return Verdict::Failed;
+}
+
+// Runs a step with its logger lines held back and then written as they were,
+// so the last of them can tell why the step failed.
+template <typename Step>
+auto runLogged(Step step, std::string& lastMessage, const std::string& fallback) {
+  std::optional<platform::LogCapture> capture(std::in_place);
+  auto result = step();
+  const std::string lines = capture->take();
+  capture.reset();
+  platform::writeToDescriptor(STDERR_FILENO, lines);
+  lastMessage = lastLoggedMessage(lines, fallback);
+  return result;
 }
 
 std::vector<std::string> listPackageHeaders(const std::string& packageFile) {
@@ -142,7 +164,8 @@ Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name
   const platform::Result<void> newFetched = downloadSource(tool, newDir, name, newVersion);
   if (!oldFetched || !newFetched) {
     const Verdict failed =
-        failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
+        failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label,
+                  {"api", name, oldVersion, newVersion, "SourceDownload", fetchFailureReason(oldFetched, newFetched)});
     logFetchFailure(oldFetched);
     logFetchFailure(newFetched);
     return failed;
@@ -150,25 +173,35 @@ Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name
 
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
   const std::string newTree = sourceTreePath(newDir, name, newVersion);
-  const Outcome<Verdict> oldGenerated = createJson(oldTree, kDocumentPath);
+  std::string oldReason;
+  const Outcome<Verdict> oldGenerated =
+      runLogged([&] { return createJson(oldTree, kDocumentPath); }, oldReason, "no API document of " + oldTree);
   if (!oldGenerated) {
     return oldGenerated;
   }
-  const Outcome<Verdict> newGenerated = createJson(newTree, kDocumentPath);
+  std::string newReason;
+  const Outcome<Verdict> newGenerated =
+      runLogged([&] { return createJson(newTree, kDocumentPath); }, newReason, "no API document of " + newTree);
   if (!newGenerated) {
     return newGenerated;
   }
   if (combine(*oldGenerated, *newGenerated) == Verdict::Failed) {
-    return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
+    return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label,
+                     {"api", name, oldVersion, newVersion, "CreateJson",
+                      *oldGenerated == Verdict::Failed ? oldReason : newReason});
   }
 
   const std::set<std::string> oldHeads = findExportHeadFiles(tool, oldDir, name, oldVersion);
   const std::set<std::string> newHeads = findExportHeadFiles(tool, newDir, name, newVersion);
   setExportHeaders(compareHeadsMap(oldHeads, newHeads));
 
-  const auto [indicator, changes] = doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);
+  std::string compareReason;
+  const auto [indicator, changes] =
+      runLogged([&] { return doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath); },
+                compareReason, "the API documents could not be compared");
   if (indicator < 0) {
-    return failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label);
+    return failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label,
+                     {"api", name, oldVersion, newVersion, "CompareJson", compareReason});
   }
   const std::string apiReport = workSpaceDir("reportApi") + "/" + name + ".txt";
   if (indicator > 0) {

@@ -12,6 +12,7 @@
 #include "surfscan/abi_check.h"
 #include "surfscan/api_change_list.h"
 #include "surfscan/api_check.h"
+#include "surfscan/check_tally.h"
 #include "surfscan/command_options.h"
 #include "surfscan/console_log.h"
 #include "surfscan/package_tool.h"
@@ -45,22 +46,30 @@ void usage(const platform::OptionParser& parser) {
   std::cerr << kUsageText << parser.listing() << std::flush;
 }
 
+// Runs the checks of a change list; tally gets their counts when the list was read.
 Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& tool, const std::string& path,
-                               const std::string& mode, long long jobs, const AbiCheckOptions& abiOptions) {
+                               const std::string& mode, long long jobs, const AbiCheckOptions& abiOptions,
+                               std::optional<CheckTally>& tally) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     std::cout << "stat " << path << ": " << systemReason(errno) << std::endl;
     usage(parser);
     return Verdict::Failed;
   }
+  Outcome<std::optional<CheckTally>> checked = std::nullopt;
   if (mode == "abi") {
-    return checkAbiChangeList(tool, path, jobs, abiOptions);
+    checked = checkAbiChangeList(tool, path, jobs, abiOptions);
+  } else if (mode == "api" || mode.empty()) {
+    checked = checkApiChangeList(tool, path, jobs);
+  } else {
+    usage(parser);
+    return Verdict::Passed;
   }
-  if (mode == "api" || mode.empty()) {
-    return checkApiChangeList(tool, path, jobs);
+  if (!checked) {
+    return tl::unexpected(checked.error());
   }
-  usage(parser);
-  return Verdict::Passed;
+  tally = *checked;
+  return tally ? tally->verdict() : Verdict::Failed;
 }
 
 Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& tool,
@@ -164,8 +173,9 @@ int main(int argc, char** argv) {
 
   const AbiCheckOptions abiOptions{parser.getSwitch("fail-on-incompatible")};
   Outcome<Verdict> checked = Verdict::Passed;
+  std::optional<CheckTally> tally;
   if (!changeList.empty()) {
-    checked = runChangeList(parser, tool, changeList, mode, jobs, abiOptions);
+    checked = runChangeList(parser, tool, changeList, mode, jobs, abiOptions, tally);
   } else if (checksPackage) {
     checked = runSinglePackage(parser, tool, mode, name, oldVersion, newVersion, abiOptions);
   }
@@ -176,6 +186,10 @@ int main(int argc, char** argv) {
     if (const Outcome<void> built = writeReportWorkbook(reportLocation); !built) {
       return reportStop(built.error());
     }
+  }
+  if (tally) {
+    std::cout.flush();
+    std::cerr << summaryLine(*tally) << std::endl;
   }
   // A failed check is never reported as success.
   return *checked == Verdict::Failed ? 1 : 0;

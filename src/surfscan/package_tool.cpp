@@ -59,12 +59,15 @@ platform::Result<void> runFetch(const std::string& tool, const std::string& dire
 
 }  // namespace
 
+std::string fetchFailureText(const platform::Error& error) {
+  return error.detail.empty() ? error.message : error.message + ": " + error.detail;
+}
+
 void logFetchFailure(const platform::Result<void>& fetch) {
   if (fetch) {
     return;
   }
-  const platform::Error& error = fetch.error();
-  platform::logLine(error.detail.empty() ? error.message : error.message + ": " + error.detail);
+  platform::logLine(fetchFailureText(fetch.error()));
 }
 
 std::string packageToolFrom(const char* setting) { return setting == nullptr || *setting == '\0' ? "apt" : setting; }

@@ -38,6 +38,10 @@ struct PackageVersion {
 [[nodiscard]] platform::Result<void> downloadDebs(const std::string& tool, const std::string& directory,
                                                   const std::vector<PackageVersion>& packages);
 
+// Returns what a failed fetch tells: what ran (package and version) and the
+// tool's first error line, or why the name was refused.
+std::string fetchFailureText(const platform::Error& error);
+
 // Writes one standard logger line for a failed fetch: what ran (package and
 // version) and the tool's first error line, or why the name was refused.
 // Nothing for a fetch that succeeded.

@@ -9,6 +9,7 @@
 #include "platform/file_util.h"
 #include "platform/forked_job.h"
 #include "platform/interrupt_cleanup.h"
+#include "platform/progress.h"
 #include "platform/temporary_directory.h"
 #include "platform/text.h"
 #include "surfscan/console_log.h"
@@ -17,10 +18,14 @@
 
 namespace {
 
-// Exit statuses of a job; anything else is a job that crashed.
-constexpr int kJobPassed = 0;
+// Exit statuses of a job: what the check found, or its stop; anything else is
+// a job that crashed.
+constexpr int kJobUnchanged = 0;
 constexpr int kJobFailed = 1;
 constexpr int kJobStopped = 2;
+constexpr int kJobChanged = 3;
+constexpr int kJobIncompatible = 4;
+constexpr int kJobBroken = 5;
 // Where a stopped job leaves its stop, beside its workspace.
 const char* const kStopFile = "job.stop";
 // Finished checks wait for their turn with their scratch trees: bound how far
@@ -30,22 +35,31 @@ constexpr long long kLookAhead = 4;
 // Runs a check inside its scratch directory; a stop travels to the parent in a file.
 int runJob(const PackageCheck& check, const std::string& directory) {
   if (::chdir(directory.c_str()) != 0) {
-    return kJobStopped + 1;
+    return kJobBroken;
   }
   // The list's run made its workspace before the first check; so does each scratch one.
-  Outcome<Verdict> checked = Verdict::Passed;
+  Outcome<CheckOutcome> checked = CheckOutcome::Unchanged;
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     checked = tl::unexpected(made.error());
   } else {
-    checked = check();
+    checked = check.run();
   }
   if (checked) {
-    return *checked == Verdict::Failed ? kJobFailed : kJobPassed;
+    switch (*checked) {
+    case CheckOutcome::Unchanged:
+      return kJobUnchanged;
+    case CheckOutcome::Changed:
+      return kJobChanged;
+    case CheckOutcome::Incompatible:
+      return kJobIncompatible;
+    case CheckOutcome::Failed:
+      return kJobFailed;
+    }
   }
   const RunStop& stop = checked.error();
   const std::string text =
       std::to_string(stop.status) + "\n" + std::to_string(static_cast<int>(stop.channel)) + "\n" + stop.message;
-  return platform::writeFileAtomically(kStopFile, text, 0600) ? kJobStopped : kJobStopped + 1;
+  return platform::writeFileAtomically(kStopFile, text, 0600) ? kJobStopped : kJobBroken;
 }
 
 RunStop readStop(const std::string& path) {
@@ -75,8 +89,8 @@ void adoptFetched(const std::string& scratch) {
   }
 }
 
-// Shows and keeps what a finished check did, as if it had run here; returns its verdict or stop.
-Outcome<Verdict> commitJob(const platform::ForkedJob& job, const std::string& scratch, std::size_t index,
+// Shows and keeps what a finished check did, as if it had run here; returns what it found or its stop.
+Outcome<CheckOutcome> commitJob(const platform::ForkedJob& job, const std::string& scratch, std::size_t index,
                            std::size_t total) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
@@ -92,10 +106,14 @@ Outcome<Verdict> commitJob(const platform::ForkedJob& job, const std::string& sc
   }
   adoptFetched(scratch);
   switch (job.exitStatus()) {
-  case kJobPassed:
-    return Verdict::Passed;
+  case kJobUnchanged:
+    return CheckOutcome::Unchanged;
+  case kJobChanged:
+    return CheckOutcome::Changed;
+  case kJobIncompatible:
+    return CheckOutcome::Incompatible;
   case kJobFailed:
-    return Verdict::Failed;
+    return CheckOutcome::Failed;
   case kJobStopped:
     return tl::unexpected(readStop(scratch + "/" + kStopFile));
   default:
@@ -105,7 +123,29 @@ Outcome<Verdict> commitJob(const platform::ForkedJob& job, const std::string& sc
   }
 }
 
-Outcome<Verdict> runForked(const std::vector<PackageCheck>& checks, std::size_t jobs) {
+// Tells, while the check to be shown next still runs, how many checks are done
+// and which one holds back the finished ones; once per finished check.
+class WaitProgress {
+public:
+  explicit WaitProgress(const std::vector<PackageCheck>& checks) : m_checks(checks) {}
+
+  void waiting(std::size_t shown, std::size_t finished) {
+    if (finished == 0 || shown + finished == m_lastDone) {
+      return;
+    }
+    m_lastDone = shown + finished;
+    m_lines.step(m_lastDone, m_checks.size(),
+                 "done; waiting for " + m_checks[shown].label + " (" + std::to_string(finished) +
+                     (finished == 1 ? " finished check waits)" : " finished checks wait)"));
+  }
+
+private:
+  const std::vector<PackageCheck>& m_checks;
+  platform::ProgressLines m_lines = platform::ProgressLines::fromEnvironment();
+  std::size_t m_lastDone = 0;
+};
+
+Outcome<CheckTally> runForked(const std::vector<PackageCheck>& checks, std::size_t jobs) {
   platform::Result<platform::TemporaryDirectory> scratchRoot =
       platform::TemporaryDirectory::create(".surfscan-jobs.XXXXXX");
   if (!scratchRoot) {
@@ -117,7 +157,8 @@ Outcome<Verdict> runForked(const std::vector<PackageCheck>& checks, std::size_t 
   std::map<std::size_t, std::string> startErrors;
   const auto scratchOf = [&](std::size_t index) { return scratchRoot->path() + "/" + std::to_string(index + 1); };
 
-  Verdict verdict = Verdict::Passed;
+  CheckTally tally;
+  WaitProgress progress(checks);
   std::size_t next = 0;
   for (std::size_t shown = 0; shown < checks.size();) {
     std::size_t running = 0;
@@ -141,37 +182,40 @@ Outcome<Verdict> runForked(const std::vector<PackageCheck>& checks, std::size_t 
     const std::unique_ptr<platform::ForkedJob>& job = started.at(shown);
     if (!job->finished()) {
       std::vector<platform::ForkedJob*> waiting;
+      std::size_t finished = 0;
       for (const auto& [index, each] : started) {
         waiting.push_back(each.get());
+        finished += each->finished() ? 1 : 0;
       }
+      progress.waiting(shown, finished);
       platform::waitForAnyJob(waiting);
       continue;
     }
-    const Outcome<Verdict> checked = commitJob(*job, scratchOf(shown), shown, checks.size());
+    const Outcome<CheckOutcome> checked = commitJob(*job, scratchOf(shown), shown, checks.size());
     started.erase(shown);
     platform::removeTree(scratchOf(shown));
     ++shown;
     if (!checked) {
-      return checked;
+      return tl::unexpected(checked.error());
     }
-    verdict = combine(verdict, *checked);
+    tally.add(*checked);
   }
-  return verdict;
+  return tally;
 }
 
 }  // namespace
 
-Outcome<Verdict> runPackageChecks(const std::vector<PackageCheck>& checks, long long jobs) {
+Outcome<CheckTally> runPackageChecks(const std::vector<PackageCheck>& checks, long long jobs) {
   if (jobs > 1 && checks.size() > 1) {
     return runForked(checks, static_cast<std::size_t>(jobs));
   }
-  Verdict verdict = Verdict::Passed;
+  CheckTally tally;
   for (const PackageCheck& check : checks) {
-    const Outcome<Verdict> checked = check();
+    const Outcome<CheckOutcome> checked = check.run();
     if (!checked) {
-      return checked;
+      return tl::unexpected(checked.error());
     }
-    verdict = combine(verdict, *checked);
+    tally.add(*checked);
   }
-  return verdict;
+  return tally;
 }

@@ -1,13 +1,18 @@
 #include "surfscan/report_workbook.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 #include <vector>
 
 #include "platform/file_util.h"
 #include "platform/go_quote.h"
 #include "platform/text.h"
+#include "platform/xlsx/sheet_fit.h"
+#include "surfscan/check_failures.h"
 #include "surfscan/check_workbook_rows.h"
 #include "surfscan/console_log.h"
 #include "surfscan/workspace.h"
@@ -48,7 +53,6 @@ platform::Result<void> addSheetHeader(Workbook& workbook, const std::string& she
       return set;
     }
     (void)workbook.setCellStyle(sheet, cell, cell, style);
-    (void)workbook.setColumnWidth(sheet, platform::xlsx::columnName(column), 20);
   }
   return {};
 }
@@ -69,10 +73,103 @@ void linkCells(Workbook& workbook, const std::string& sheet, const std::vector<s
   }
 }
 
-void setLinkedText(Workbook& workbook, const std::string& sheet, const std::string& cell, const std::string& text,
-                   const std::string& target) {
-  (void)workbook.setCellText(sheet, cell, text);
-  linkCells(workbook, sheet, {cell}, target);
+// Writes the data cells of one sheet and measures them for its layout.
+class SheetRows {
+public:
+  SheetRows(Workbook& workbook, std::string sheet, const std::array<std::string, 6>& headers)
+      : m_workbook(workbook), m_sheet(std::move(sheet)) {
+    for (std::size_t column = 0; column < headers.size(); ++column) {
+      m_fit.measure(static_cast<int>(column), headers[column]);
+    }
+  }
+
+  // Writes a cell of a column ('A' to 'F') in a row.
+  void text(char column, int row, const std::string& text) {
+    (void)m_workbook.setCellText(m_sheet, cell(column, row), text);
+    m_fit.cell(column - 'A', row, text);
+  }
+  // Writes a cell and links it to target.
+  void linked(char column, int row, const std::string& text, const std::string& target) {
+    this->text(column, row, text);
+    linkCells(m_workbook, m_sheet, {cell(column, row)}, target);
+  }
+  // Sizes the columns, wraps long texts, keeps the title and header rows at the
+  // top with a filter on the headers, and fits the sheet to a landscape page.
+  void layOut() { (void)m_fit.apply(m_workbook, m_sheet, {2, true}); }
+
+  static std::string cell(char column, int row) { return std::string(1, column) + std::to_string(row); }
+
+private:
+  Workbook& m_workbook;
+  std::string m_sheet;
+  platform::xlsx::SheetFit m_fit;
+};
+
+// A package a run was asked to check that has no report of its own: the
+// versions compared, and why its check failed (empty when it found no change).
+struct UnreportedCheck {
+  std::string versions;
+  std::string failure;
+};
+
+// Gathers the checks of one mode ("api", "abi") that the run records list: the
+// failed ones, and in API mode those without change. A check that completed
+// outranks a failed one of the same package, and a later record an earlier one.
+std::map<std::string, UnreportedCheck> unreportedChecks(const std::string& mode) {
+  const std::string report = workSpaceDir("report");
+  std::map<std::string, UnreportedCheck> checks;
+  for (const CheckFailure& failure : parseCheckFailures(readOrEmpty(report + "/checkFailures.txt"))) {
+    if (failure.mode == mode && !failure.name.empty()) {
+      checks[failure.name] = {failure.oldVersion + " --> " + failure.newVersion,
+                              failure.step + " Fail: " + failure.reason};
+    }
+  }
+  if (mode != "api") {
+    return checks;
+  }
+  const std::string noChange = "There is no change: ";
+  for (const std::string& line :
+       platform::splitLines(readOrEmpty(report + "/sourceNoChange.txt"), platform::LastPiece::DropIfEmpty)) {
+    if (!line.starts_with(noChange)) {
+      continue;
+    }
+    const std::string label = line.substr(noChange.size());
+    const std::string name = label.substr(0, label.find(' '));
+    if (!name.empty()) {
+      checks[name] = {apiVersionChange(label, name), ""};
+    }
+  }
+  return checks;
+}
+
+// Returns the names of the rows: the report entries and the unreported checks'
+// entries (name plus suffix), in name order, so the reported rows keep theirs.
+std::vector<std::string> rowEntries(std::vector<std::string> entries,
+                                    const std::map<std::string, UnreportedCheck>& unreported,
+                                    const std::string& suffix) {
+  std::set<std::string> listed(entries.begin(), entries.end());
+  for (const auto& [name, check] : unreported) {
+    if (!listed.contains(name + suffix)) {
+      entries.push_back(name + suffix);
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// Writes the row of an unreported check: its versions, and "没有变动" in the
+// change columns or the failed step and its reason in the notes.
+void unreportedRow(SheetRows& rows, int row, const std::string& name, const UnreportedCheck& check,
+                   const std::string& changeColumns) {
+  rows.text('A', row, name);
+  rows.text('B', row, check.versions);
+  if (check.failure.empty()) {
+    for (char column : changeColumns) {
+      rows.text(column, row, kNoChange);
+    }
+  } else {
+    rows.text('F', row, check.failure);
+  }
 }
 
 }  // namespace
@@ -104,24 +201,33 @@ Outcome<void> apiReport(Workbook& workbook, const std::string& linkBase) {
   if (!fileNames) {
     return tl::unexpected(fileNames.error());
   }
+  const std::set<std::string> reports(fileNames->begin(), fileNames->end());
+  const std::map<std::string, UnreportedCheck> unreported = unreportedChecks("api");
+  SheetRows rows(workbook, kApiSheet, kApiHeaders);
   int row = 3;
-  for (const std::string& fileName : *fileNames) {
+  for (const std::string& fileName : rowEntries(*fileNames, unreported, ".txt")) {
     if (!fileName.ends_with(".txt")) {
       continue;
     }
     const std::string name = fileName.substr(0, fileName.size() - 4);
-    const std::string rowText = std::to_string(row++);
-    (void)workbook.setCellText(kApiSheet, "A" + rowText, name);
-    const platform::Result<std::string> content = platform::readWholeFile(directory + "/" + fileName);
-    if (!content) {
-      (void)workbook.setCellText(kApiSheet, "B" + rowText, content.error().message);
+    if (!reports.contains(fileName)) {
+      unreportedRow(rows, row++, name, unreported.at(name), "CD");
       continue;
     }
-    (void)workbook.setCellText(kApiSheet, "B" + rowText, apiVersionChange(*content, name));
-    (void)workbook.setCellText(kApiSheet, "C" + rowText, apiChangeCounts(*content, ""));
-    (void)workbook.setCellText(kApiSheet, "D" + rowText, apiChangeCounts(*content, "_export"));
-    linkCells(workbook, kApiSheet, {"C" + rowText, "D" + rowText}, linkBase + "api/" + fileName);
+    const int current = row++;
+    rows.text('A', current, name);
+    const platform::Result<std::string> content = platform::readWholeFile(directory + "/" + fileName);
+    if (!content) {
+      rows.text('B', current, content.error().message);
+      continue;
+    }
+    rows.text('B', current, apiVersionChange(*content, name));
+    rows.text('C', current, apiChangeCounts(*content, ""));
+    rows.text('D', current, apiChangeCounts(*content, "_export"));
+    linkCells(workbook, kApiSheet, {SheetRows::cell('C', current), SheetRows::cell('D', current)},
+              linkBase + "api/" + fileName);
   }
+  rows.layOut();
   return {};
 }
 
@@ -131,11 +237,18 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
   if (!names) {
     return tl::unexpected(names.error());
   }
+  const std::set<std::string> reports(names->begin(), names->end());
+  const std::map<std::string, UnreportedCheck> unreported = unreportedChecks("abi");
+  SheetRows rows(workbook, kAbiSheet, kAbiHeaders);
   int row = 3;
-  for (const std::string& name : *names) {
-    const std::string rowText = std::to_string(row++);
+  for (const std::string& name : rowEntries(*names, unreported, "")) {
+    const int current = row++;
+    if (!reports.contains(name)) {
+      unreportedRow(rows, current, name, unreported.at(name), "CDE");
+      continue;
+    }
     const std::string packageDirectory = directory + "/" + name;
-    (void)workbook.setCellText(kAbiSheet, "A" + rowText, name);
+    rows.text('A', current, name);
 
     const int added = countLineFeeds(readOrEmpty(packageDirectory + "/Added.txt"));
     const int removed = countLineFeeds(readOrEmpty(packageDirectory + "/Removed.txt"));
@@ -157,32 +270,31 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
     const std::string target = linkBase + "abi/" + name;
 
     if (added != 0) {
-      setLinkedText(workbook, kAbiSheet, "C" + rowText, "新增:" + std::to_string(added) + "个", target + "/Added.txt");
+      rows.linked('C', current, "新增:" + std::to_string(added) + "个", target + "/Added.txt");
     } else {
-      (void)workbook.setCellText(kAbiSheet, "C" + rowText, kNoChange);
+      rows.text('C', current, kNoChange);
     }
     if (removed != 0) {
-      setLinkedText(workbook, kAbiSheet, "D" + rowText, "删除:" + std::to_string(removed) + "个",
-                    target + "/Removed.txt");
+      rows.linked('D', current, "删除:" + std::to_string(removed) + "个", target + "/Removed.txt");
     } else {
-      (void)workbook.setCellText(kAbiSheet, "D" + rowText, kNoChange);
+      rows.text('D', current, kNoChange);
     }
     // A comparison that failed may hide changes, so it is never "no change".
     if (listsChange(symbols)) {
-      setLinkedText(workbook, kAbiSheet, "E" + rowText, symbolNumbersText(symbols), target + "/Changed.txt");
+      rows.linked('E', current, symbolNumbersText(symbols), target + "/Changed.txt");
     } else if (failed != 0) {
-      setLinkedText(workbook, kAbiSheet, "E" + rowText, abiNotesText({0, 0, 0, failed, false}),
-                    target + "/Changed.txt");
+      rows.linked('E', current, abiNotesText({0, 0, 0, failed, false}), target + "/Changed.txt");
     } else {
-      (void)workbook.setCellText(kAbiSheet, "E" + rowText, kNoChange);
+      rows.text('E', current, kNoChange);
     }
     const AbiVerdicts verdicts{incompatible, symbolsReport.sonameChanges, symbolsReport.privateRemoved, failed,
                                symbolsReport.symbolsOnly};
     if (const std::string notes = abiNotesText(verdicts); !notes.empty()) {
       const char* const file = failed != 0 ? "/Failed.txt" : incompatible != 0 ? "/Incompatible.txt" : "/Symbols.txt";
-      setLinkedText(workbook, kAbiSheet, "F" + rowText, notes, target + file);
+      rows.linked('F', current, notes, target + file);
     }
   }
+  rows.layOut();
   return {};
 }
 
@@ -211,5 +323,8 @@ Outcome<void> writeReportWorkbook(const std::string& reportLocation) {
   if (auto saved = workbook->save(kWorkbookName); !saved) {
     return fatalError(saved.error().message);
   }
+  std::error_code error;
+  const std::filesystem::path written = std::filesystem::absolute(kWorkbookName, error);
+  Log("Workbook: " + (error ? kWorkbookName : written.string()), kLogOk);
   return {};
 }

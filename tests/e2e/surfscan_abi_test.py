@@ -96,7 +96,8 @@ class AbiCheckTest(ScratchTestCase):
                         # LeakSanitizer cannot run under ptrace.
                         env=dict(self.env, ASAN_OPTIONS=self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"))
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
-        self.assertEqual(proc.stdout, "[Warning]  ABI Incompatible: libfoo1 1.0-1 --> 1.1-1 (1 libraries)\n")
+        self.assertEqual(proc.stdout, "[Warning]  ABI Incompatible: libfoo1 1.0-1 --> 1.1-1 (1 libraries)\n"
+                                      "[Ok]  Workbook: %s/%s\n" % (os.path.realpath(self.scratch), WORKBOOK))
         with open(trace) as f:
             opened = f.read()
         self.assertIn("abidiff", opened)
@@ -179,9 +180,11 @@ class AbiCheckTest(ScratchTestCase):
         out = self.surf("-mode", "abi", "-filename", "changes.txt", "-xlsx", "http://h/r", status=1)
         failure = ("ABI Compare Fail: bar-plugins 1:2.0 --> 1:2.1: %sbar/plugins/broken.so (abidiff: exit status 1)"
                    % self.lib)
-        self.assertEqual(out, "[Ok]  ABI Check Success: libfoo-dev 1.0-1 --> 1.1-1\n"
-                              "[Warning]  %s\n"
-                              "[Warning]  ABI Incompatible: libbar2 1:2.0 --> 1:2.1 (1 libraries)\n" % failure)
+        # Each check's first line carries its place in the list.
+        self.assertEqual(out, "1/3 [Ok]  ABI Check Success: libfoo-dev 1.0-1 --> 1.1-1\n"
+                              "2/3 [Warning]  %s\n"
+                              "3/3 [Warning]  ABI Incompatible: libbar2 1:2.0 --> 1:2.1 (1 libraries)\n"
+                              "[Ok]  Workbook: %s/%s\n" % (failure, os.path.realpath(self.scratch), WORKBOOK))
         self.assertEqual(readFile(os.path.join(self.scratch, "report", "sourceFail.txt")), failure + "\n")
 
         # abidiff never sees the static archive (it aborts on it): the symbols
@@ -322,9 +325,10 @@ class AbiCheckTest(ScratchTestCase):
                              env=self.env)
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
         self.assertEqual(proc.stdout.decode(),
-                         "[Ok]  ABI Check Success: bar-utils 1:2.0 --> 1:2.1\n"
-                         "[Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n"
-                         "[Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n")
+                         "1/3 [Ok]  ABI Check Success: bar-utils 1:2.0 --> 1:2.1\n"
+                         "2/3 [Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n"
+                         "3/3 [Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n"
+                         "[Ok]  Workbook: %s/%s\n" % (os.path.realpath(self.scratch), WORKBOOK))
         self.assertEqual(sorted(os.listdir(os.path.join(self.scratch, "report", "abi"))),
                          ["bar-utils", "libfoo-doc"])
         book = openpyxl.load_workbook(os.path.join(self.scratch, WORKBOOK))

@@ -84,7 +84,8 @@ class JobsCase(ScratchTestCase):
         """Runs surfscan in workdir; returns (status, stdout, stderr without logger time stamps)."""
         os.makedirs(workdir, exist_ok=True)
         proc = self.runBytes([self.surfscan] + list(args), cwd=workdir, env=self.env)
-        return proc.returncode, proc.stdout, LOG_STAMP.sub(b"", proc.stderr)
+        # The workbook's line names the directory it is in.
+        return proc.returncode, proc.stdout.replace(os.path.realpath(workdir).encode(), b"WORKDIR"), LOG_STAMP.sub(b"", proc.stderr)
 
 
 class JobsTest(JobsCase):

@@ -2,6 +2,9 @@
 read back with openpyxl."""
 
 import os
+import re
+import subprocess
+import threading
 import unittest
 import zipfile
 
@@ -87,8 +90,20 @@ class CheckWorkbookTest(ScratchTestCase):
                     self.assertEqual(cell.fill.fill_type, "solid", cell.coordinate)
                     self.assertEqual(cell.fill.fgColor.rgb, "FFFF7F24", cell.coordinate)
                     self.assertEqual(cell.alignment.horizontal, "center", cell.coordinate)
-                for column in "ABCDEF":
-                    self.assertEqual(sheet.column_dimensions[column].width, 20)
+                # Columns as wide as their longest texts (wide characters count two) and some room:
+                # "说明" takes 6, "read report/api/broken.txt: Is a directory" 44, the ABI symbol text the cap.
+                widths = [sheet.column_dimensions[column].width for column in "ABCDEF"]
+                self.assertEqual(widths, [10, 44, 34, 34, 8, 6] if name == API_SHEET else [10, 10, 12, 12, 60, 6])
+                # Readable on screen and on paper: title and headers stay, a filter on the headers,
+                # a landscape page one sheet wide that repeats them.
+                self.assertEqual(sheet.freeze_panes, "A3")
+                self.assertTrue(sheet.auto_filter.ref.startswith("A2:F"), sheet.auto_filter.ref)
+                self.assertEqual(sheet.page_setup.orientation, "landscape")
+                self.assertEqual((sheet.page_setup.fitToWidth, sheet.page_setup.fitToHeight), (1, 0))
+                self.assertTrue(sheet.sheet_properties.pageSetUpPr.fitToPage)
+                self.assertEqual(sheet.print_title_rows, "$1:$2")
+        self.assertEqual(book[ABI_SHEET].column_dimensions["E"].width, 60)  # the symbol text is capped, wrapped
+        self.assertTrue(book[ABI_SHEET]["E3"].alignment.wrap_text)
         self.assertMergedTitleCellsStyled()
 
     def assertMergedTitleCellsStyled(self):
@@ -171,6 +186,95 @@ class CheckWorkbookTest(ScratchTestCase):
             "C": (counts(""), "http://h/r/api/libfoo.txt"),
             "D": (counts("_export"), "http://h/r/api/libfoo.txt")}})
         self.assertNotEqual(counts("_export"), "新增接口:0;修改接口:0;删除接口:0")
+
+
+class RunCoverageTest(ScratchTestCase):
+    """A change list whose packages change, do not change or cannot be
+    fetched: every one gets a row, and the run ends with a summary line."""
+
+    def setUp(self):
+        super().setUp()
+        self.surfscan = os.environ["KIT_SURFSCAN"]
+        self.env = self.apt_env().env
+
+    def scanList(self, mode, text, *extra, env=None, status=1):
+        with open(self.path("changes.txt"), "w") as f:
+            f.write(text)
+        proc = self.run([self.surfscan, "-mode", mode, "-filename", "changes.txt", "-xlsx", "http://h/r"]
+                        + list(extra), env=env or self.env)
+        self.assertEqual(proc.returncode, status, proc.stdout + proc.stderr)
+        book = openpyxl.load_workbook(self.path(WORKBOOK))
+        return proc, book
+
+    def assertEndsWithSummary(self, proc, summary):
+        self.assertEqual(proc.stderr.splitlines()[-1], summary)
+        self.assertTrue(proc.stdout.endswith("[Ok]  Workbook: %s\n" % os.path.realpath(self.path(WORKBOOK))), proc.stdout)
+
+    def test_api_rows_for_unchanged_and_failed_packages(self):
+        proc, book = self.scanList("api", "Upgrade libfoo1 1.0-1 -> 1.1-1\n"
+                                          "Upgrade baz 3.2+b1 -> 3.2\n"
+                                          "Upgrade hostile-doc 1.0 -> 9.9\n")
+        rows = sheetRows(book[API_SHEET])
+        self.assertEqual([row["A"][0] for row in rows.values()], ["baz", "hostile", "libfoo"])
+        self.assertEqual(rows[3], {"A": ("baz", None), "B": ("3.2+b1 --> 3.2", None),
+                                   "C": (NO_CHANGE, None), "D": (NO_CHANGE, None)})
+        self.assertEqual(sorted(rows[4]), ["A", "B", "F"])
+        self.assertEqual(rows[4]["B"], ("1.0 --> 9.9", None))
+        self.assertRegex(rows[4]["F"][0], r"^SourceDownload Fail: apt source hostile=9\.9: exit status 100: E: .*9\.9")
+        self.assertEqual(rows[5]["B"], ("1.0-1 --> 1.1-1", None))
+        self.assertTrue(rows[5]["C"][0].startswith("新增接口:"))
+        # The failure lists keep their lines; the reasons go beside them.
+        self.assertEqual(self.read("report", "sourceFail.txt"), "SourceDownload Fail: hostile 1.0 --> 9.9\n")
+        self.assertEqual(re.findall(r"^\d/3 ", proc.stdout, re.MULTILINE), ["1/3 ", "2/3 ", "3/3 "])
+        self.assertEndsWithSummary(proc, "Summary: 3 checked, 1 changed, 1 unchanged, 0 incompatible, 1 failed")
+
+    def test_abi_rows_counters_and_incompatible_changes(self):
+        proc, book = self.scanList("abi", "Upgrade libfoo1 1.0-1 -> 1.1-1\n"
+                                          "Upgrade libfoo-doc 1.0-1 -> 1.1-1\n"
+                                          "Upgrade libbar2 1:2.0 -> 1:9.9\n")
+        self.assertEqual(proc.stdout.splitlines()[:3], [
+            "1/3 [Ok]  ABI Check Success: libfoo1 1.0-1 --> 1.1-1",
+            "2/3 [Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1",
+            "3/3 [Warning]  ABI DownloadDeb Fail: libbar2 1:2.0 --> 1:9.9"])
+        rows = sheetRows(book[ABI_SHEET])
+        self.assertEqual([row["A"][0] for row in rows.values()], ["libbar2", "libfoo-doc", "libfoo1"])
+        self.assertEqual(sorted(rows[3]), ["A", "B", "F"])
+        self.assertEqual(rows[3]["B"], ("1:2.0 --> 1:9.9", None))
+        self.assertRegex(rows[3]["F"][0], r"^DownloadDeb Fail: apt download libbar2=1:9\.9: exit status 100: E: ")
+        self.assertEqual([rows[4][c][0] for c in "CDE"], [NO_CHANGE] * 3)
+        self.assertTrue(rows[5]["E"][0].startswith("新增函数符号:"))
+        self.assertEndsWithSummary(proc, "Summary: 3 checked, 1 changed, 1 unchanged, 1 incompatible, 1 failed")
+
+    def test_jobs_tell_which_package_holds_back_finished_ones(self):
+        # The first package's fetch waits for a gate, so the second one finishes first.
+        gate = self.path("gate")
+        tool = self.path("gated-apt")
+        with open(tool, "w") as f:
+            f.write("#!/bin/sh\ncase \"$*\" in *libfoo1=1.0-1*) while [ ! -e %s ]; do sleep 0.1; done;; esac\n"
+                    "exec apt \"$@\"\n" % gate)
+        os.chmod(tool, 0o755)
+        with open(self.path("changes.txt"), "w") as f:
+            f.write("Upgrade libfoo1 1.0-1 -> 1.1-1\nUpgrade libfoo-doc 1.0-1 -> 1.1-1\n")
+        env = dict(self.env, SURFSCAN_APT_TOOL=tool, KIT_PROGRESS="1")
+        proc = subprocess.Popen([self.surfscan, "-mode", "abi", "-filename", "changes.txt", "-jobs", "2"],
+                                cwd=self.scratch, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True)
+        watchdog = threading.Timer(300, proc.kill)  # a line that never comes fails, never hangs
+        watchdog.start()
+        try:
+            line = proc.stderr.readline()
+            self.assertEqual(line, "[1/2] done; waiting for libfoo1 1.0-1 --> 1.1-1 (1 finished check waits)\n")
+            open(gate, "w").close()
+            out, err = proc.communicate(timeout=300)
+        finally:
+            watchdog.cancel()
+            open(gate, "w").close()
+            proc.kill()
+            proc.wait()
+        self.assertEqual(proc.returncode, 0, out + err)
+        self.assertEqual(out, "1/2 [Ok]  ABI Check Success: libfoo1 1.0-1 --> 1.1-1\n"
+                              "2/2 [Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n")
+        self.assertEqual(err, "Summary: 2 checked, 1 changed, 1 unchanged, 1 incompatible, 0 failed\n")
 
 
 if __name__ == "__main__":

@@ -29,6 +29,24 @@ constexpr long long kMaxStyledCells = 1'000'000;
 
 bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// Returns a sheet's name as a formula refers to it: quoted, quotes doubled.
+std::string sheetReference(const std::string& sheet) {
+  std::string quoted = "'";
+  for (char c : sheet) {
+    quoted += c;
+    if (c == '\'') {
+      quoted += '\'';
+    }
+  }
+  return quoted + "'";
+}
+
+// Returns a range with absolute references ("$A$2:$F$9").
+std::string absoluteRange(const CellRange& range) {
+  const auto absolute = [](CellRef cell) { return "$" + columnName(cell.column) + "$" + std::to_string(cell.row); };
+  return absolute(range.first) + ":" + absolute(range.last);
+}
+
 // Reads a part out of the archive and parses it; the error is the reader's or the parser's.
 template <typename Part>
 Result<Part> readPart(const ZipContainer& zip, const std::string& partName) {
@@ -101,6 +119,13 @@ struct Workbook::Impl {
       }
     }
     return nullptr;
+  }
+
+  // Returns the tab position of a sheet that exists.
+  size_t sheetPosition(const std::string& name) const {
+    return static_cast<size_t>(std::find_if(sheets.begin(), sheets.end(),
+                                            [&](const Sheet& sheet) { return sameName(sheet.name, name); }) -
+                               sheets.begin());
   }
 
   Result<Worksheet*> loadSheet(const std::string& name) {
@@ -599,6 +624,56 @@ Result<void> Workbook::setRowHeight(const std::string& sheet, int row, double po
     return fail("row height " + std::to_string(points) + " is outside 0 to 409");
   }
   (*worksheet)->setRowHeight(row, points);
+  m_impl->findSheet(sheet)->dirty = true;
+  return {};
+}
+
+Result<void> Workbook::freezeRows(const std::string& sheet, int rows) {
+  auto worksheet = m_impl->loadSheet(sheet);
+  if (!worksheet) {
+    return tl::unexpected(worksheet.error());
+  }
+  if (rows < 0 || rows >= kMaxRow) {
+    return fail("cannot freeze " + std::to_string(rows) + " rows");
+  }
+  (*worksheet)->freezeRows(rows);
+  m_impl->findSheet(sheet)->dirty = true;
+  return {};
+}
+
+Result<void> Workbook::setAutoFilter(const std::string& sheet, const std::string& range) {
+  auto worksheet = m_impl->loadSheet(sheet);
+  if (!worksheet) {
+    return tl::unexpected(worksheet.error());
+  }
+  auto parsed = parseRange(range);
+  if (!parsed) {
+    return fail("invalid range \"" + range + "\"");
+  }
+  (*worksheet)->setAutoFilter(*parsed);
+  // Excel keeps a filter's range in this hidden name too, and repairs a file without it.
+  m_impl->workbook->defineSheetName(m_impl->sheetPosition(sheet), "_xlnm._FilterDatabase",
+                                    sheetReference(m_impl->findSheet(sheet)->name) + "!" + absoluteRange(*parsed),
+                                    true);
+  m_impl->findSheet(sheet)->dirty = true;
+  return {};
+}
+
+Result<void> Workbook::fitWidthOnLandscape(const std::string& sheet, int headerRows) {
+  auto worksheet = m_impl->loadSheet(sheet);
+  if (!worksheet) {
+    return tl::unexpected(worksheet.error());
+  }
+  if (headerRows < 0 || headerRows > kMaxRow) {
+    return fail("cannot repeat " + std::to_string(headerRows) + " rows");
+  }
+  (*worksheet)->fitWidthOnLandscape();
+  if (headerRows > 0) {
+    m_impl->workbook->defineSheetName(m_impl->sheetPosition(sheet), "_xlnm.Print_Titles",
+                                      sheetReference(m_impl->findSheet(sheet)->name) + "!$1:$" +
+                                          std::to_string(headerRows),
+                                      false);
+  }
   m_impl->findSheet(sheet)->dirty = true;
   return {};
 }

@@ -60,6 +60,14 @@ public:
   // Sets the height of one row (counted from 1), in points, leaving it free for a
   // spreadsheet program to fit to the text again.
   [[nodiscard]] Result<void> setRowHeight(const std::string& sheet, int row, double points);
+  // Keeps the first rows of a sheet in view while the rest scrolls; 0 unfreezes.
+  [[nodiscard]] Result<void> freezeRows(const std::string& sheet, int rows);
+  // Puts the sheet's autofilter on a range ("A2:F30") whose first row holds
+  // the headers, replacing an older one.
+  [[nodiscard]] Result<void> setAutoFilter(const std::string& sheet, const std::string& range);
+  // Prints a sheet on landscape pages one page wide (as many pages down as
+  // needed), repeating its first headerRows rows at the top of every page.
+  [[nodiscard]] Result<void> fitWidthOnLandscape(const std::string& sheet, int headerRows);
   // Links a cell to an external target (a URL).
   [[nodiscard]] Result<void> setHyperlink(const std::string& sheet, const std::string& cell, const std::string& target);
 

@@ -166,6 +166,32 @@ void WorkbookPart::removeSheet(size_t position) {
   m_dirty = true;
 }
 
+void WorkbookPart::defineSheetName(size_t position, const std::string& name, const std::string& formula,
+                                   bool hidden) {
+  pugi::xml_node root = m_document.document_element();
+  pugi::xml_node names = ensureChildInOrder(root, "definedNames", kWorkbookOrder);
+  pugi::xml_node definedName;
+  for (pugi::xml_node candidate : names.children()) {
+    pugi::xml_attribute local = candidate.attribute("localSheetId");
+    if (isElement(candidate, "definedName") && name == candidate.attribute("name").value() && local &&
+        local.as_uint() == position) {
+      definedName = candidate;
+      break;
+    }
+  }
+  if (!definedName) {
+    definedName = names.append_child(qualifiedName(root, "definedName").c_str());
+    definedName.append_attribute("name") = name.c_str();
+    definedName.append_attribute("localSheetId") = static_cast<unsigned>(position);
+  }
+  definedName.remove_attribute("hidden");
+  if (hidden) {
+    definedName.append_attribute("hidden") = 1;
+  }
+  definedName.text().set(formula.c_str());
+  m_dirty = true;
+}
+
 std::string WorkbookPart::serialize() const { return serializeXml(m_document); }
 
 }  // namespace platform::xlsx

@@ -29,6 +29,10 @@ public:
   // Removes the sheet at a tab position, with the names scoped to it; later
   // localSheetIds, the active tab and the first visible tab follow.
   void removeSheet(size_t position);
+  // Defines a name scoped to the sheet at a tab position (such as
+  // "_xlnm.Print_Titles"), replacing one of that name and scope; hidden keeps
+  // it out of a spreadsheet program's list of names.
+  void defineSheetName(size_t position, const std::string& name, const std::string& formula, bool hidden);
   // Serialises the part.
   std::string serialize() const;
   // Tells whether the part was changed since it was read.

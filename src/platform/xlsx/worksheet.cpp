@@ -412,6 +412,61 @@ void Worksheet::setRowHeight(int row, double points) {
   node.remove_attribute("customHeight");
 }
 
+void Worksheet::freezeRows(int rows) {
+  pugi::xml_node root = m_document->document_element();
+  pugi::xml_node views = ensureChildInOrder(root, "sheetViews", kWorksheetOrder);
+  pugi::xml_node view = childElement(views, "sheetView");
+  if (!view) {
+    view = views.append_child(qualifiedName(views, "sheetView").c_str());
+    view.append_attribute("workbookViewId") = 0;
+  }
+  // A pane and the selections that name panes belong together: both go.
+  for (pugi::xml_node child = view.first_child(); child;) {
+    pugi::xml_node next = child.next_sibling();
+    if (isElement(child, "pane") || isElement(child, "selection")) {
+      view.remove_child(child);
+    }
+    child = next;
+  }
+  if (rows <= 0) {
+    return;
+  }
+  const std::string topLeft = cellName(0, rows + 1);
+  pugi::xml_node pane = view.prepend_child(qualifiedName(view, "pane").c_str());
+  pane.append_attribute("ySplit") = rows;
+  pane.append_attribute("topLeftCell") = topLeft.c_str();
+  pane.append_attribute("activePane") = "bottomLeft";
+  pane.append_attribute("state") = "frozen";
+  pugi::xml_node selection = view.insert_child_after(qualifiedName(view, "selection").c_str(), pane);
+  selection.append_attribute("pane") = "bottomLeft";
+  selection.append_attribute("activeCell") = topLeft.c_str();
+  selection.append_attribute("sqref") = topLeft.c_str();
+}
+
+void Worksheet::setAutoFilter(const CellRange& range) {
+  pugi::xml_node filter = ensureChildInOrder(m_document->document_element(), "autoFilter", kWorksheetOrder);
+  // Criteria name columns of the older range by position: they would filter the wrong ones.
+  while (filter.first_child()) {
+    filter.remove_child(filter.first_child());
+  }
+  setAttribute(filter, "ref", range.text().c_str());
+}
+
+void Worksheet::fitWidthOnLandscape() {
+  pugi::xml_node root = m_document->document_element();
+  pugi::xml_node properties = ensureChildInOrder(root, "sheetPr", kWorksheetOrder);
+  // pageSetUpPr is the last child sheetPr may hold.
+  pugi::xml_node fit = childElement(properties, "pageSetUpPr");
+  if (!fit) {
+    fit = properties.append_child(qualifiedName(properties, "pageSetUpPr").c_str());
+  }
+  setAttribute(fit, "fitToPage", "1");
+  pugi::xml_node setup = ensureChildInOrder(root, "pageSetup", kWorksheetOrder);
+  setAttribute(setup, "orientation", "landscape");
+  setAttribute(setup, "fitToWidth", "1");
+  setAttribute(setup, "fitToHeight", "0");
+}
+
 int Worksheet::lastRow() const {
   for (auto row = m_rows.rbegin(); row != m_rows.rend(); ++row) {
     if (!row->second.cells.empty()) {

@@ -51,6 +51,15 @@ public:
   void setRowHeight(int row, double points);
   // Returns the number of the last row that holds a cell; 0 when none does.
   int lastRow() const;
+  // Keeps the top rows in view while the rest scrolls (a frozen pane below
+  // them); 0 removes the frozen pane.
+  void freezeRows(int rows);
+  // Puts the sheet's autofilter on a range whose first row holds the headers,
+  // replacing an older one and its criteria.
+  void setAutoFilter(const CellRange& range);
+  // Prints the sheet on landscape pages, scaled so that its columns fit one
+  // page wide, with as many pages down as its rows need.
+  void fitWidthOnLandscape();
   // Links a cell through relationship id; returns the id of a link it replaces (or empty).
   std::string setHyperlink(CellRef cell, const std::string& relationshipId);
   // Tells whether any hyperlink of the sheet still uses a relationship id.
