@@ -102,5 +102,12 @@ int runPkgledger(const std::vector<std::string>& args) {
     return 1;
   }
   const auto progress = platform::ProgressLines::fromEnvironment();
-  return reportData(gatherRecords(*lines, static_cast<int>(jobs), progress), *plan) ? 0 : 1;
+  const auto records = gatherRecords(*lines, static_cast<int>(jobs), progress);
+  if (!records) {
+    // A full disk: a report without the licences it could not fetch would read as complete.
+    platform::logLine("[ERROR] stopped, " + reportFileName(plan->output) + " left as it was: " +
+                      records.error().message);
+    return 1;
+  }
+  return reportData(*records, *plan) ? 0 : 1;
 }

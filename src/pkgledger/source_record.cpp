@@ -81,7 +81,7 @@ std::optional<BinaryPackage> binaryBuiltFrom(std::string_view output, const std:
   return std::nullopt;
 }
 
-sourceInfo getSourceInfo(const std::string& line) {
+platform::Result<sourceInfo> getSourceInfo(const std::string& line) {
   sourceInfo record;
   const auto sourceStanza = aptShow(line, true);
   if (!sourceStanza) {
@@ -120,8 +120,11 @@ sourceInfo getSourceInfo(const std::string& line) {
   }
   record.DependsSource = removeDuplicateElement(record.DependsSource);
 
-  if (auto licenses = getLicenses(record.SourceName, record.Version)) {
+  auto licenses = getLicenses(record.SourceName, record.Version);
+  if (licenses) {
     record.Licenses = removeDuplicateElement(*licenses);
+  } else if (licenses.error().diskFull) {
+    return tl::unexpected(licenses.error());
   }
   return record;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pkgledger/source_info.h"
+#include "platform/result.h"
 
 // Fills the record fields that the source stanza's field lines give (Package,
 // Version, Binary, Homepage, Maintainer, Build-Depends, Build-Depends-Indep);
@@ -25,6 +26,7 @@ std::optional<BinaryPackage> binaryBuiltFrom(std::string_view output, const std:
 
 // Builds the record of one list line: the source stanza, the Depends (and the
 // version and architecture) of every binary, the dependencies' source
-// packages, and the licences of the source package.
-// Never fails: every failure is logged and leaves its fields empty.
-sourceInfo getSourceInfo(const std::string& line);
+// packages, and the licences of the source package. Every failure is logged
+// and leaves its fields empty; only a full disk, which no later line can get
+// past, fails it (the licence fetch's error, marked diskFull).
+platform::Result<sourceInfo> getSourceInfo(const std::string& line);

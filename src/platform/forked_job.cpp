@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <iostream>
 
 #include "platform/interrupt_cleanup.h"
+#include "platform/run_lock.h"
 
 namespace platform {
 namespace {
@@ -20,8 +22,19 @@ namespace {
 constexpr int kBodyThrew = 70;
 
 // Runs in the child: never returns, never unwinds into the parent's code.
-[[noreturn]] void runChild(const std::function<int()>& body, int outputFd, int errorFd, const sigset_t& mask) {
+[[noreturn]] void runChild(const std::function<int()>& body, int outputFd, int errorFd, const sigset_t& mask,
+                           pid_t parent) {
   ::setpgid(0, 0);
+  // Nobody reads a job whose parent has died: it ends as an interrupted run
+  // does, its tools' groups ended first (SIGKILL where SIGTERM is ignored).
+  struct sigaction terminate {};
+  ::sigaction(SIGTERM, nullptr, &terminate);
+  ::prctl(PR_SET_PDEATHSIG, terminate.sa_handler == SIG_IGN ? SIGKILL : SIGTERM);
+  // The parent may have died before the request: then no signal ever comes.
+  if (::getppid() != parent) {
+    ::_exit(kBodyThrew);
+  }
+  closeRunLocksAfterFork();
   resetInterruptionStateAfterFork();
   ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -71,15 +84,18 @@ Result<std::unique_ptr<ForkedJob>> ForkedJob::start(const std::function<int()>& 
   // until it is on record, so that none can miss it.
   sigset_t mask;
   ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  const pid_t parent = ::getpid();
   pid_t pid = -1;
   int forkError = 0;
   bool recorded = false;
   {
-    const DeferredInterruption holdInterruptions;
-    installInterruptionHandlers();
+    const StartGuard starting;
+    if (!starting.allowed()) {
+      return fail("interrupted");
+    }
     pid = ::fork();
     if (pid == 0) {
-      runChild(body, outputWrite.get(), errorWrite.get(), mask);
+      runChild(body, outputWrite.get(), errorWrite.get(), mask, parent);
     }
     forkError = errno;
     if (pid > 0) {

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/logger.h"
+
 #include "surfscan/abi_change_list.h"
 #include "surfscan/abi_compare.h"
 #include "surfscan/abi_unpack.h"
@@ -26,6 +28,11 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
   // versions that are not Debian syntax, so none of them reaches a path below.
   const platform::Result<void> oldFetched = downloadDeb(oldDirectory, name, oldVersion);
   const platform::Result<void> newFetched = downloadDeb(newDirectory, name, newVersion);
+  if (failedOnFullDisk(oldFetched) || failedOnFullDisk(newFetched)) {
+    logFetchFailure(oldFetched);
+    logFetchFailure(newFetched);
+    return fullDiskStop("ABI DownloadDeb Fail: " + label);
+  }
   if (!oldFetched || !newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
@@ -34,14 +41,20 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
     return Verdict::Failed;
   }
 
-  const std::string oldTree = decompressDeb(oldDirectory, name, oldVersion);
-  const std::string newTree = decompressDeb(newDirectory, name, newVersion);
-  if (oldTree.empty() || newTree.empty()) {
+  const platform::Result<std::string> oldTree = decompressDeb(oldDirectory, name, oldVersion);
+  const platform::Result<std::string> newTree = decompressDeb(newDirectory, name, newVersion);
+  for (const platform::Result<std::string>* tree : {&oldTree, &newTree}) {
+    if (!*tree && tree->error().diskFull) {
+      platform::logLine(tree->error().message + ": " + tree->error().detail);
+      return fullDiskStop("ABI DecompressDeb Fail: " + label);
+    }
+  }
+  if (!oldTree || !newTree) {
     Log("ABI DecompressDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
     return Verdict::Failed;
   }
-  const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), name, oldTree, newTree);
+  const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), name, *oldTree, *newTree);
   for (const FailedComparison& failure : compared.failures) {
     const std::string line = "ABI Compare Fail: " + label + ": " + failure.key + " (abidiff: " + failure.reason + ")";
     Log(line, kLogWarning);

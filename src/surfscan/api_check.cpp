@@ -54,13 +54,13 @@ std::vector<std::string> headerBaseNames(const std::string& listing) {
   return names;
 }
 
-std::set<std::string> findExportHeadFiles(const std::string& directory, const std::string& name,
-                                          const std::string& version) {
+Outcome<std::set<std::string>> findExportHeadFiles(const std::string& directory, const std::string& name,
+                                                   const std::string& version) {
   const std::string descriptor = descriptorPath(directory, name, version);
   const platform::Result<std::string> content = readForLines(descriptor);
   if (!content) {
     Log(descriptor + " no such file or directory.", kLogWarning);
-    return {};
+    return std::set<std::string>{};
   }
   std::vector<std::string> baseNames;
   for (std::string word : splitFields(binaryFieldLine(*content))) {
@@ -68,7 +68,11 @@ std::set<std::string> findExportHeadFiles(const std::string& directory, const st
       continue;
     }
     std::erase(word, ',');
-    if (!downloadDeb(directory, word, version)) {
+    if (const platform::Result<void> fetched = downloadDeb(directory, word, version); !fetched) {
+      if (failedOnFullDisk(fetched)) {
+        logFetchFailure(fetched);
+        return fullDiskStop("DownloadDeb Fail: " + word + " " + version);
+      }
       continue;
     }
     const std::string packageFile = findPackageFile(directory, word, version);
@@ -134,6 +138,11 @@ Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& o
 
   const platform::Result<void> oldFetched = downloadSource(oldDir, name, oldVersion);
   const platform::Result<void> newFetched = downloadSource(newDir, name, newVersion);
+  if (failedOnFullDisk(oldFetched) || failedOnFullDisk(newFetched)) {
+    logFetchFailure(oldFetched);
+    logFetchFailure(newFetched);
+    return fullDiskStop("DownloadSource Fail: " + label);
+  }
   if (!oldFetched || !newFetched) {
     const Verdict failed =
         failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
@@ -156,9 +165,15 @@ Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& o
     return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
   }
 
-  const std::set<std::string> oldHeads = findExportHeadFiles(oldDir, name, oldVersion);
-  const std::set<std::string> newHeads = findExportHeadFiles(newDir, name, newVersion);
-  setExportHeaders(compareHeadsMap(oldHeads, newHeads));
+  const Outcome<std::set<std::string>> oldHeads = findExportHeadFiles(oldDir, name, oldVersion);
+  if (!oldHeads) {
+    return tl::unexpected(oldHeads.error());
+  }
+  const Outcome<std::set<std::string>> newHeads = findExportHeadFiles(newDir, name, newVersion);
+  if (!newHeads) {
+    return tl::unexpected(newHeads.error());
+  }
+  setExportHeaders(compareHeadsMap(*oldHeads, *newHeads));
 
   const auto [indicator, changes] = doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);
   if (indicator < 0) {

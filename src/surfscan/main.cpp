@@ -15,6 +15,7 @@
 #include "surfscan/console_log.h"
 #include "surfscan/gen_xlsx.h"
 #include "surfscan/package_tool.h"
+#include "surfscan/parallel_checks.h"
 #include "surfscan/report_shards.h"
 #include "surfscan/run_outcome.h"
 
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     auto locked = platform::RunLock::acquire(kWorkspaceLock);
     if (locked) {
       workspaceLock.emplace(std::move(*locked));
+      removeStaleScratch(".");
     } else if (locked.error().heldByAnother) {
       return reportStop({"one run at a time per workspace: " + locked.error().message, StopChannel::Console, 1});
     }

@@ -4,6 +4,7 @@
 
 #include "platform/debian_syntax.h"
 #include "platform/file_util.h"
+#include "platform/full_disk.h"
 #include "platform/logger.h"
 #include "platform/process_runner.h"
 #include "surfscan/check_paths.h"
@@ -40,8 +41,11 @@ platform::Result<void> runFetch(const std::string& directory, const std::string&
   request.output = platform::OutputMode::StderrOnly;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
-    return platform::fail(g_packageTool + " " + verb + " " + wanted + ": " + result.failureText(),
-                          platform::firstErrorLine(result.output));
+    const std::string ran = g_packageTool + " " + verb + " " + wanted + ": " + result.failureText();
+    if (const std::string full = platform::fullDiskReason(result.output, directory); !full.empty()) {
+      return platform::failDiskFull(ran, full);
+    }
+    return platform::fail(ran, platform::firstErrorLine(result.output));
   }
   return {};
 }
@@ -55,6 +59,8 @@ void logFetchFailure(const platform::Result<void>& fetch) {
   const platform::Error& error = fetch.error();
   platform::logLine(error.detail.empty() ? error.message : error.message + ": " + error.detail);
 }
+
+bool failedOnFullDisk(const platform::Result<void>& fetch) { return !fetch && fetch.error().diskFull; }
 
 const std::string& packageTool() { return g_packageTool; }
 

@@ -14,7 +14,8 @@ void setPackageTool(const std::string& name);
 // directory with the package tool's "source", after removing a tree of that
 // version left there before (the downloaded files are reused). Fails without
 // running anything when the name or version is not Debian syntax, and when the
-// tool cannot be started or exits non-zero.
+// tool cannot be started or exits non-zero (marked diskFull when that came
+// from a full disk).
 platform::Result<void> downloadSource(const std::string& directory, const std::string& name,
                                       const std::string& version);
 
@@ -22,13 +23,16 @@ platform::Result<void> downloadSource(const std::string& directory, const std::s
 // tool's "download", the version unchanged (epoch and "+b" suffix kept); the
 // name may carry an ":arch" qualifier. Fails without running anything when the
 // name or version is not Debian syntax, and when the tool cannot be started or
-// exits non-zero.
+// exits non-zero (marked diskFull when that came from a full disk).
 platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version);
 
 // Writes one standard logger line for a failed fetch: what ran (package and
 // version) and the tool's first error line, or why the name was refused.
 // Nothing for a fetch that succeeded.
 void logFetchFailure(const platform::Result<void>& fetch);
+
+// Tells whether a fetch failed for want of disk space.
+bool failedOnFullDisk(const platform::Result<void>& fetch);
 
 // Returns the path (directory/file) of the package file of name in directory:
 // among the files "name_*.deb" ("name_*_arch.deb" for "name:arch"), the one of

@@ -20,3 +20,8 @@ using PackageCheck = std::function<Outcome<Verdict>()>;
 // list order, so that output, reports and verdict are those of jobs == 1;
 // nothing of a check after a stop is shown or kept.
 Outcome<Verdict> runPackageChecks(const std::vector<PackageCheck>& checks, long long jobs);
+
+// Removes the scratch trees that runs with jobs killed in workspace left
+// behind, each once the last of its checks has ended (they end with their
+// run); only a run holding the workspace's lock may call it.
+void removeStaleScratch(const std::string& workspace);
