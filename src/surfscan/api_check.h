@@ -11,8 +11,7 @@
 // generates and compares their API documents and appends the outcome to the
 // console and the report files. Failed when a step fails; a workspace or
 // document that cannot be made stops the run.
-Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& oldVersion,
-                                   const std::string& newVersion);
+Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldVersion, const std::string& newVersion);
 
 // Returns the paths ("./include/foo.h") in the version's source tree of the
 // headers that the package's development packages install, as "find . -name"
