@@ -126,14 +126,19 @@ ForkedJob::~ForkedJob() {
   ::kill(-m_pid, SIGTERM);
   constexpr int kTicks = 1000;  // of 10 ms
   const timespec tick{0, 10'000'000};
-  int status = 0;
-  for (int count = 0; ::waitpid(m_pid, &status, WNOHANG) == 0; ++count) {
+  // Ended but not reaped, the job keeps its pid: it leaves the interruption
+  // table before the reaping frees the pid for another process's group.
+  siginfo_t ended{};
+  for (int count = 0; ::waitid(P_PID, static_cast<id_t>(m_pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                      ended.si_pid == 0;
+       ++count) {
     if (count == kTicks) {
       ::kill(-m_pid, SIGKILL);
     }
     ::nanosleep(&tick, nullptr);
   }
   removeInterruptibleChild(m_pid);
+  ::waitpid(m_pid, nullptr, 0);
 }
 
 std::string ForkedJob::endText() const {
@@ -157,13 +162,17 @@ void ForkedJob::reapWhenDone() {
   if (m_finished || m_outputFd || m_errorFd) {
     return;
   }
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(m_pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  // Off the table before the reaping frees the pid for another process's group.
+  removeInterruptibleChild(m_pid);
   int status = 0;
   while (::waitpid(m_pid, &status, 0) < 0) {
     if (errno != EINTR) {
       break;
     }
   }
-  removeInterruptibleChild(m_pid);
   m_finished = true;
   if (WIFEXITED(status)) {
     m_exitStatus = WEXITSTATUS(status);
