@@ -110,9 +110,14 @@ class WorkerInterruptionTest(HardStopCase):
                 os.path.exists(self.tool_log) and os.remove(self.tool_log)
                 proc = self.start([self.pkgledger, "-filename", "list", "-jobs", "4"], env, cwd=workdir,
                                   start_new_session=True, preexec_fn=default_interrupt_actions)
-                self.interrupt_when_ready(proc, 2 * fetching, signum, to_group, "the fetches never began")
+                self.addCleanup(kill_group, proc)
+                self.wait_until(lambda: len(ready_pids(self.tool_calls())) >= 2 * fetching or proc.poll() is not None,
+                                "the fetches never began")
+                (os.killpg if to_group else os.kill)(proc.pid, signum)
+                proc.communicate(timeout=DEADLINE)
                 started = ready_pids(self.tool_calls())
                 self.reap_later(started)
+                self.assertGreaterEqual(len(started), 2 * fetching)
                 self.assertEqual(proc.returncode, -signum)
                 self.assertEqual([pid for pid in started if running(pid)], [])
                 self.assertEqual(glob.glob(os.path.join(workdir, "getLicenses_*")), [])
