@@ -122,8 +122,14 @@ int runPkgledger(const std::vector<std::string>& args) {
     return 1;
   }
   const auto progress = platform::ProgressLines::fromEnvironment();
-  const std::vector<sourceInfo> records = gatherRecords(*lines, static_cast<int>(jobs), progress);
-  const bool written = reportData(records, *plan);
-  printSummary(records);
+  const auto records = gatherRecords(*lines, static_cast<int>(jobs), progress);
+  if (!records) {
+    // A full disk: a report without the licences it could not fetch would read as complete.
+    platform::logLine("[ERROR] stopped, " + reportFileName(plan->output) + " left as it was: " +
+                      records.error().message);
+    return 1;
+  }
+  const bool written = reportData(*records, *plan);
+  printSummary(*records);
   return written ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "platform/contained_file.h"
 #include "platform/debian_syntax.h"
 #include "platform/file_util.h"
+#include "platform/full_disk.h"
 #include "platform/go_quote.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/logger.h"
@@ -82,17 +84,26 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
   const std::string dir = licenseWorkingDirectory(name, version);
   const DirectoryClaim claim(dir);
   platform::removeTree(dir);  // a stale directory left by a failed fetch
-  if (::mkdir(dir.c_str(), 0750) != 0) {
-    return platform::fail("mkdir " + dir + ": " + std::strerror(errno));
+  // An interrupted fetch must not leave the working directory behind (a
+  // failed one does, as before): it is made and registered as one start,
+  // which no interruption, taken by whatever thread, can split.
+  std::optional<platform::InterruptRemoval> interruptRemoval;
+  {
+    const platform::StartGuard starting;
+    if (!starting.allowed()) {
+      return platform::fail("interrupted");
+    }
+    interruptRemoval.emplace(dir);
+    if (::mkdir(dir.c_str(), 0750) != 0) {
+      const std::string reason = "mkdir " + dir + ": " + std::strerror(errno);
+      return errno == ENOSPC ? platform::failDiskFull(platform::noSpaceText(), reason) : platform::fail(reason);
+    }
   }
   struct stat status {};
   if (::lstat(dir.c_str(), &status) != 0) {
     return platform::fail("stat " + dir + ": " + std::strerror(errno));
   }
   const DirectoryIdentity made{status.st_dev, status.st_ino};
-  // An interrupted fetch must not leave the working directory behind (a
-  // failed one does, as before).
-  const platform::InterruptRemoval interruptRemoval(dir);
 
   platform::ProcessRequest request;
   request.argv = {"apt", "source", name + "=" + version};
@@ -100,6 +111,15 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
   request.output = platform::OutputMode::StderrOnly;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
+    // A full disk fails every later fetch too, and a report of records without
+    // licences would read as a clean run: the caller stops.
+    if (const std::string full = platform::fullDiskReason(result.output, dir); !full.empty()) {
+      // Its partial tree is of no use and holds the space the user needs back.
+      if (sameDirectory(dir, made)) {
+        platform::removeTree(dir);
+      }
+      return platform::failDiskFull(platform::noSpaceText(), full);
+    }
     return platform::fail(result.failureText(), platform::firstErrorLine(result.output));
   }
 

@@ -20,6 +20,8 @@ std::vector<std::string> findCopyrightFiles(const std::string& dir);
 // found. Only regular files of at most 16 MiB are read, links resolved inside
 // the working directory only; a skipped file gets a log line. The directory is
 // removed afterwards, except after a failed fetch. Invalid names and versions
-// fail like a failed fetch, touching no tool and no path; every failure is logged.
+// fail like a failed fetch, touching no tool and no path; every failure is
+// logged. A fetch that failed for want of disk space is marked diskFull, and
+// its directory is removed.
 [[nodiscard]] platform::Result<std::vector<std::string>> getLicenses(const std::string& name,
                                                                      const std::string& version);

@@ -84,7 +84,7 @@ void appendDependencySource(const platform::Deb822Stanza& stanza, const std::str
   record.DependsSourceVersions.try_emplace(name, builtFrom(stanza).version);
 }
 
-sourceInfo getSourceInfo(const std::string& line) {
+platform::Result<sourceInfo> getSourceInfo(const std::string& line) {
   sourceInfo record;
   const std::string name(firstWord(line));
   const auto output = aptShowOutput(line, true);
@@ -142,6 +142,8 @@ sourceInfo getSourceInfo(const std::string& line) {
   auto licenses = getLicenses(record.SourceName, record.Version);
   if (licenses) {
     record.Licenses = removeDuplicateElement(*licenses);
+  } else if (licenses.error().diskFull) {
+    return tl::unexpected(licenses.error());
   }
   record.Failures.licences = !licenses.has_value();
   return record;

@@ -6,6 +6,7 @@
 
 #include "pkgledger/source_info.h"
 #include "platform/deb822.h"
+#include "platform/result.h"
 
 // Fills the record fields that the source stanza gives (Package, Version,
 // Binary, Homepage, Maintainer, Build-Depends, Build-Depends-Indep); folded
@@ -24,7 +25,8 @@ void appendDependencySource(const platform::Deb822Stanza& stanza, const std::str
 // cannot show because the stanza's Package-List makes them udebs or another
 // architecture's are no failure: they keep their place, with the source's
 // version, and get one debug line per record. A dependency that apt-cache
-// knows only as a virtual package (no stanza) names no source. Never fails: every failure is
+// knows only as a virtual package (no stanza) names no source. Every failure is
 // logged with the package it is about, leaves its fields empty and is noted in
-// the record's Failures.
-sourceInfo getSourceInfo(const std::string& line);
+// the record's Failures; only a full disk, which no later line can get past,
+// fails it (the licence fetch's error, marked diskFull).
+[[nodiscard]] platform::Result<sourceInfo> getSourceInfo(const std::string& line);

@@ -194,7 +194,10 @@ Result<void> writeFileAtomically(const std::string& path, const std::string& con
   std::optional<InterruptRemoval> removal;
   {
     // Made and registered as one step, so no interruption finds it unregistered.
-    const DeferredInterruption holdInterruptions;
+    const StartGuard starting;
+    if (!starting.allowed()) {
+      return fail("open " + *target + ": interrupted");
+    }
     fd.reset(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd) {
       removal.emplace(temporary.data());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <iostream>
 
 #include "platform/interrupt_cleanup.h"
+#include "platform/run_lock.h"
 
 namespace platform {
 namespace {
@@ -20,8 +22,19 @@ namespace {
 constexpr int kBodyThrew = 70;
 
 // Runs in the child: never returns, never unwinds into the parent's code.
-[[noreturn]] void runChild(const std::function<int()>& body, int outputFd, int errorFd, const sigset_t& mask) {
+[[noreturn]] void runChild(const std::function<int()>& body, int outputFd, int errorFd, const sigset_t& mask,
+                           pid_t parent) {
   ::setpgid(0, 0);
+  // Nobody reads a job whose parent has died: it ends as an interrupted run
+  // does, its tools' groups ended first (SIGKILL where SIGTERM is ignored).
+  struct sigaction terminate {};
+  ::sigaction(SIGTERM, nullptr, &terminate);
+  ::prctl(PR_SET_PDEATHSIG, terminate.sa_handler == SIG_IGN ? SIGKILL : SIGTERM);
+  // The parent may have died before the request: then no signal ever comes.
+  if (::getppid() != parent) {
+    ::_exit(kBodyThrew);
+  }
+  closeRunLocksAfterFork();
   resetInterruptionStateAfterFork();
   ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -71,15 +84,18 @@ Result<std::unique_ptr<ForkedJob>> ForkedJob::start(const std::function<int()>& 
   // until it is on record, so that none can miss it.
   sigset_t mask;
   ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  const pid_t parent = ::getpid();
   pid_t pid = -1;
   int forkError = 0;
   bool recorded = false;
   {
-    const DeferredInterruption holdInterruptions;
-    installInterruptionHandlers();
+    const StartGuard starting;
+    if (!starting.allowed()) {
+      return fail("interrupted");
+    }
     pid = ::fork();
     if (pid == 0) {
-      runChild(body, outputWrite.get(), errorWrite.get(), mask);
+      runChild(body, outputWrite.get(), errorWrite.get(), mask, parent);
     }
     forkError = errno;
     if (pid > 0) {
@@ -110,14 +126,19 @@ ForkedJob::~ForkedJob() {
   ::kill(-m_pid, SIGTERM);
   constexpr int kTicks = 1000;  // of 10 ms
   const timespec tick{0, 10'000'000};
-  int status = 0;
-  for (int count = 0; ::waitpid(m_pid, &status, WNOHANG) == 0; ++count) {
+  // Ended but not reaped, the job keeps its pid: it leaves the interruption
+  // table before the reaping frees the pid for another process's group.
+  siginfo_t ended{};
+  for (int count = 0; ::waitid(P_PID, static_cast<id_t>(m_pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                      ended.si_pid == 0;
+       ++count) {
     if (count == kTicks) {
       ::kill(-m_pid, SIGKILL);
     }
     ::nanosleep(&tick, nullptr);
   }
   removeInterruptibleChild(m_pid);
+  ::waitpid(m_pid, nullptr, 0);
 }
 
 std::string ForkedJob::endText() const {
@@ -141,13 +162,17 @@ void ForkedJob::reapWhenDone() {
   if (m_finished || m_outputFd || m_errorFd) {
     return;
   }
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(m_pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  // Off the table before the reaping frees the pid for another process's group.
+  removeInterruptibleChild(m_pid);
   int status = 0;
   while (::waitpid(m_pid, &status, 0) < 0) {
     if (errno != EINTR) {
       break;
     }
   }
-  removeInterruptibleChild(m_pid);
   m_finished = true;
   if (WIFEXITED(status)) {
     m_exitStatus = WEXITSTATUS(status);

@@ -21,7 +21,10 @@ struct OutputChunk {
 // A function run in a forked copy of this process that leads a process group
 // of its own, its standard output and standard error captured in the order
 // they arrived, so that the parent can replay them later. An interruption of
-// the parent ends the job's group (see addInterruptibleChild).
+// the parent ends the job's group (see addInterruptibleChild); the death of
+// the parent's forking thread, even by SIGKILL, ends the job as an
+// interruption would, its tools' groups with it. The job holds none of the
+// parent's run locks.
 class ForkedJob {
 public:
   // Forks after flushing our buffered output; the child runs body with

@@ -37,6 +37,13 @@ static_assert(std::atomic<pid_t>::is_always_lock_free);
 // While a CaughtInterruption lives, the handler records its signal here instead of ending the process.
 volatile sig_atomic_t g_catching = 0;
 volatile sig_atomic_t g_caught = 0;
+// Set by the handler before it ends anything: no StartGuard allows a start
+// afterwards. The guards alive are counted, so that the handler reads the
+// tables only once every start that began before it is on record. Both
+// sequentially consistent: a guard either sees the flag or is counted.
+std::atomic<int> g_interrupted{0};
+std::atomic<int> g_startsUnderWay{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 std::once_flag g_installed;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -121,8 +128,24 @@ void endChildGroups() {
   }
 }
 
+// Refuses every later start and waits, boundedly, for the ones under way in
+// other threads (this one holds none: a guard blocks the signals).
+void stopStarts() {
+  g_interrupted.store(1);
+  constexpr int kTicks = 200;  // of 10 ms
+  const timespec tick{0, 10'000'000};
+  for (int count = 0; count < kTicks && g_startsUnderWay.load() > 0; ++count) {
+    ::nanosleep(&tick, nullptr);
+  }
+}
+
 extern "C" void onInterruption(int signal) {
   const int savedErrno = errno;
+  // A caught interruption lets the run go on to its own clean-up, which may
+  // start children (an unmount): starts stay allowed then.
+  if (!g_catching) {
+    stopStarts();
+  }
   endChildGroups();
   if (g_catching) {
     g_caught = signal;
@@ -189,6 +212,14 @@ InterruptRemoval::~InterruptRemoval() {
   }
 }
 
+StartGuard::StartGuard() {
+  installInterruptionHandlers();
+  g_startsUnderWay.fetch_add(1);
+  m_allowed = g_interrupted.load() == 0;
+}
+
+StartGuard::~StartGuard() { g_startsUnderWay.fetch_sub(1); }
+
 DeferredInterruption::DeferredInterruption() {
   const sigset_t signals = interruptionSignals();
   m_active = ::pthread_sigmask(SIG_BLOCK, &signals, &m_previous) == 0;
@@ -249,6 +280,8 @@ void resetInterruptionStateAfterFork() {
   }
   g_catching = 0;
   g_caught = 0;
+  g_interrupted.store(0);
+  g_startsUnderWay.store(0);
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 }
 

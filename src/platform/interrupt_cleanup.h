@@ -43,6 +43,30 @@ private:
   bool m_active = false;
 };
 
+// Holds back SIGINT, SIGTERM and SIGHUP in the calling thread while alive and
+// tells whether a child may still be started, or a path made and registered:
+// no longer once an interruption has begun. The interruption's clean-up waits
+// (2 s at most) until no guard is alive before it reads what is recorded, so
+// whatever is started and recorded under a guard is ended or removed with the
+// rest, whichever thread did it. Start the child, or make and register the
+// path, and record it before the guard ends.
+class StartGuard {
+public:
+  // Blocks the three signals and checks for an interruption under way.
+  StartGuard();
+  // Lets the clean-up go on, then restores the signal mask.
+  ~StartGuard();
+  StartGuard(const StartGuard&) = delete;
+  StartGuard& operator=(const StartGuard&) = delete;
+
+  // Tells whether the start may go ahead.
+  [[nodiscard]] bool allowed() const { return m_allowed; }
+
+private:
+  DeferredInterruption m_hold;
+  bool m_allowed = false;
+};
+
 // Installs, once per process, the handlers of SIGINT, SIGTERM and SIGHUP (those
 // not ignored): they end the running children's process groups and wait for them,
 // remove the registered paths, then let the signal end the process. Also makes
@@ -76,8 +100,9 @@ bool addInterruptibleChild(pid_t child);
 void removeInterruptibleChild(pid_t child);
 
 // Drops, in a freshly forked job, the paths, child and jobs its parent
-// registered (they are the parent's to clean up) and makes the job the
-// subreaper of its own descendants, so that its interruption can reap them.
+// registered (they are the parent's to clean up) and any interruption under
+// way in the parent, and makes the job the subreaper of its own descendants,
+// so that its interruption can reap them.
 void resetInterruptionStateAfterFork();
 
 }  // namespace platform

@@ -227,7 +227,7 @@ int connectStdio(const ProcessRequest& request, SpawnSetup& setup, ChildPipes& p
 }
 
 // Starts the child and records it for interruption clean-up; returns
-// posix_spawnp's error, 0 when the child runs.
+// posix_spawnp's error, EINTR once an interruption has begun, 0 when the child runs.
 int spawnChild(const ProcessRequest& request, SpawnSetup& setup, ChildPipes& pipes, pid_t& pid) {
   if (!request.workingDirectory.empty()) {
     posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingDirectory.c_str());
@@ -246,9 +246,12 @@ int spawnChild(const ProcessRequest& request, SpawnSetup& setup, ChildPipes& pip
   }
 
   // An interruption between the start and the record of the child would
-  // leave the child, outside our process group, running on.
-  const DeferredInterruption holdInterruptions;
-  installInterruptionHandlers();
+  // leave the child, outside our process group, running on; and once one has
+  // begun, in whatever thread, nothing new starts.
+  const StartGuard starting;
+  if (!starting.allowed()) {
+    return EINTR;
+  }
   const int error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(),
                                    environment.empty() ? environ : environment.data());
   // Our copies of the child's ends must go at once, or the child's exit
@@ -263,15 +266,24 @@ int spawnChild(const ProcessRequest& request, SpawnSetup& setup, ChildPipes& pip
 
 // Waits for the child's end and records how it ended in result.
 void waitForChild(pid_t pid, ProcessResult& result) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  // Ended but not reaped, the child keeps its pid: it leaves the interruption
+  // table before the reaping frees the pid for another process's group.
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0) {
     if (errno != EINTR) {
-      removeInterruptibleChild(pid);
+      removeInterruptibleChild(pid);  // an interruption that was caught reaped it
       result.exitStatus = -1;
       return;
     }
   }
   removeInterruptibleChild(pid);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.exitStatus = -1;
+      return;
+    }
+  }
   if (WIFEXITED(status)) {
     result.exitStatus = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

@@ -41,7 +41,8 @@ struct ProcessResult {
 // Runs one child process to its end: argument vector only, never a shell.
 // Never throws for a missing program; that is a result with started == false.
 // The child leads a process group of its own, which an interruption of this
-// process ends and waits for (see interrupt_cleanup.h).
+// process ends and waits for (see interrupt_cleanup.h); once an interruption
+// has begun, no child starts (started == false, the reason EINTR's).
 ProcessResult runProcess(const ProcessRequest& request);
 
 // Returns the line of a tool's diagnostics that says best why it failed: the

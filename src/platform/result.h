@@ -15,6 +15,9 @@ struct Error {
   // Set when the input was refused as unsafe to read (not a regular file, beyond a
   // size or expansion limit) rather than found damaged, so callers can tell the two apart.
   bool refused = false;
+  // Set when the failure came from a full disk (ENOSPC, or a tool that said
+  // so): callers stop their run instead of going on to the next item.
+  bool diskFull = false;
 };
 
 template <typename T>
@@ -23,6 +26,11 @@ using Result = tl::expected<T, Error>;
 // Builds the unexpected side of a Result.
 inline tl::unexpected<Error> fail(std::string message, std::string detail = {}) {
   return tl::unexpected<Error>(Error{std::move(message), std::move(detail), false});
+}
+
+// Builds the unexpected side of a Result for a failure that came from a full disk.
+inline tl::unexpected<Error> failDiskFull(std::string message, std::string detail = {}) {
+  return tl::unexpected<Error>(Error{std::move(message), std::move(detail), false, true});
 }
 
 // Builds the unexpected side of a Result for an input refused as unsafe to read.

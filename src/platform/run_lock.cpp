@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +13,29 @@
 
 namespace platform {
 namespace {
+
+// The descriptors of the held locks, plus one (0: a free slot), for a forked
+// copy to close; lock-free, as a copy of a threaded process may read them.
+constexpr int kMostLocks = 8;
+std::atomic<int> g_heldLocks[kMostLocks];
+
+void recordHeldLock(int fd) {
+  for (auto& slot : g_heldLocks) {
+    int empty = 0;
+    if (slot.compare_exchange_strong(empty, fd + 1)) {
+      return;
+    }
+  }
+}
+
+void forgetHeldLock(int fd) {
+  for (auto& slot : g_heldLocks) {
+    int expected = fd + 1;
+    if (slot.compare_exchange_strong(expected, 0)) {
+      return;
+    }
+  }
+}
 
 bool sameFile(const struct stat& first, const struct stat& second) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
@@ -55,7 +79,9 @@ tl::expected<RunLock, LockError> RunLock::acquire(const std::string& path) {
 }
 
 RunLock::RunLock(std::string path, UniqueFd fd)
-    : m_path(std::move(path)), m_fd(std::move(fd)), m_interruptRemoval(std::make_unique<InterruptRemoval>(m_path)) {}
+    : m_path(std::move(path)), m_fd(std::move(fd)), m_interruptRemoval(std::make_unique<InterruptRemoval>(m_path)) {
+  recordHeldLock(m_fd.get());
+}
 
 RunLock::~RunLock() {
   if (!m_fd) {
@@ -67,6 +93,16 @@ RunLock::~RunLock() {
   // under the same name (after someone removed ours) stays.
   if (namesOpenFile(m_path, m_fd.get())) {
     ::unlink(m_path.c_str());
+  }
+  forgetHeldLock(m_fd.get());
+}
+
+void closeRunLocksAfterFork() {
+  for (auto& slot : g_heldLocks) {
+    const int fd = slot.exchange(0) - 1;
+    if (fd >= 0) {
+      ::close(fd);
+    }
   }
 }
 

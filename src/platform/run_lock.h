@@ -39,4 +39,9 @@ private:
   std::unique_ptr<InterruptRemoval> m_interruptRemoval;
 };
 
+// Closes, in a freshly forked copy of this process, its copies of the held
+// locks' descriptors: a lock belongs to the run, and a copy that outlives the
+// run must not keep the next run out.
+void closeRunLocksAfterFork();
+
 }  // namespace platform

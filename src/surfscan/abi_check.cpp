@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/debian_syntax.h"
+#include "platform/logger.h"
 #include "platform/temporary_directory.h"
 #include "surfscan/abi_compare.h"
 #include "surfscan/abi_debug_packages.h"
@@ -46,6 +47,11 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
   // downloadDeb refuses names and versions that are not Debian syntax, so none
   // of them reaches a path below.
   const FetchedVersions fetched = fetchBothVersions(tool, workSpaceDir("sources"), oldSide, newSide);
+  if (failedOnFullDisk(fetched.oldFetched) || failedOnFullDisk(fetched.newFetched)) {
+    logFetchFailure(fetched.oldFetched);
+    logFetchFailure(fetched.newFetched);
+    return fullDiskStop("ABI DownloadDeb Fail: " + label);
+  }
   if (!fetched.oldFetched || !fetched.newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
@@ -56,17 +62,25 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
     return Verdict::Failed;
   }
 
-  AbiSide oldAbi{decompressDeb(oldSide.directory, oldName, oldVersion), {}, {}};
-  AbiSide newAbi{decompressDeb(newSide.directory, newName, newVersion), {}, {}};
-  if (oldAbi.tree.empty() || newAbi.tree.empty()) {
+  const platform::Result<std::string> oldTree = decompressDeb(oldSide.directory, oldName, oldVersion);
+  const platform::Result<std::string> newTree = decompressDeb(newSide.directory, newName, newVersion);
+  for (const platform::Result<std::string>* tree : {&oldTree, &newTree}) {
+    if (!*tree && tree->error().diskFull) {
+      platform::logLine(tree->error().message + ": " + tree->error().detail);
+      return fullDiskStop("ABI DecompressDeb Fail: " + label);
+    }
+  }
+  if (!oldTree || !newTree) {
     Log("ABI DecompressDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
     recordCheckFailure({"abi", newName, oldVersion, newVersion, "DecompressDeb",
                         "cannot unpack the package file of " +
-                            (oldAbi.tree.empty() ? oldName + " " + oldVersion : newName + " " + newVersion) +
+                            (!oldTree ? oldName + " " + oldVersion : newName + " " + newVersion) +
                             " with dpkg-deb -X"});
     return Verdict::Failed;
   }
+  AbiSide oldAbi{*oldTree, {}, {}};
+  AbiSide newAbi{*newTree, {}, {}};
 
   // abidiff always gets debug directories: without them it reads the build
   // host's /usr/lib/debug, whose files describe the host, not the package.

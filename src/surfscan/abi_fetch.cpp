@@ -77,13 +77,13 @@ DebugInputs fetchDebugInputs(const std::string& tool, const std::string& directo
       (packages.size() == 1 || !downloadDebs(tool, directory, {packages.front()}))) {
     return none;
   }
-  const std::string debugTree = decompressDeb(directory, debugName, version);
+  const std::string debugTree = decompressDeb(directory, debugName, version).value_or(std::string());
   if (debugTree.empty() || !platform::isRealDirectory(debugTree + "/usr/lib/debug")) {
     return none;
   }
   DebugInputs inputs{debugTree + "/usr/lib/debug", {}, true};
   for (const std::string& name : headerPackages) {
-    const std::string tree = decompressDeb(directory, name, version);
+    const std::string tree = decompressDeb(directory, name, version).value_or(std::string());
     if (!tree.empty() && platform::isRealDirectory(tree + "/usr/include")) {
       inputs.headerDirectories.push_back(tree + "/usr/include");
     }

@@ -10,10 +10,12 @@
 std::string unpackedTreePath(const std::string& directory, const std::string& name, const std::string& version);
 
 // Runs /usr/bin/dpkg-deb -X on a package file into a target directory; an error
-// when it cannot be started or exits non-zero.
+// when it cannot be started or exits non-zero, marked diskFull when that came
+// from a full disk.
 [[nodiscard]] platform::Result<void> cmdDpkgExtract(const std::string& packageFile, const std::string& targetDirectory);
 
 // Extracts the fetched package file of name and version found in directory
-// into its unpacked tree and returns the tree's path; empty when no package
-// file fits or the extraction fails.
-std::string decompressDeb(const std::string& directory, const std::string& name, const std::string& version);
+// into its unpacked tree and returns the tree's path; an error when no
+// package file fits or the extraction fails (as cmdDpkgExtract's).
+platform::Result<std::string> decompressDeb(const std::string& directory, const std::string& name,
+                                            const std::string& version);

@@ -82,13 +82,13 @@ std::vector<std::string> headerBaseNames(const std::string& listing) {
   return names;
 }
 
-std::set<std::string> findExportHeadFiles(const std::string& tool, const std::string& directory,
-                                          const std::string& name, const std::string& version) {
+Outcome<std::set<std::string>> findExportHeadFiles(const std::string& tool, const std::string& directory,
+                                                   const std::string& name, const std::string& version) {
   const std::string descriptor = descriptorPath(directory, name, version);
   const platform::Result<std::string> content = readForLines(descriptor);
   if (!content) {
     Log(descriptor + " no such file or directory.", kLogWarning);
-    return {};
+    return std::set<std::string>{};
   }
   std::vector<std::string> baseNames;
   for (std::string word : platform::splitWords(binaryFieldLine(*content))) {
@@ -96,7 +96,11 @@ std::set<std::string> findExportHeadFiles(const std::string& tool, const std::st
       continue;
     }
     std::erase(word, ',');
-    if (!downloadDeb(tool, directory, word, version)) {
+    if (const platform::Result<void> fetched = downloadDeb(tool, directory, word, version); !fetched) {
+      if (failedOnFullDisk(fetched)) {
+        logFetchFailure(fetched);
+        return fullDiskStop("DownloadDeb Fail: " + word + " " + version);
+      }
       continue;
     }
     const std::string packageFile = findPackageFile(directory, word, version);
@@ -162,6 +166,11 @@ Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name
 
   const platform::Result<void> oldFetched = downloadSource(tool, oldDir, name, oldVersion);
   const platform::Result<void> newFetched = downloadSource(tool, newDir, name, newVersion);
+  if (failedOnFullDisk(oldFetched) || failedOnFullDisk(newFetched)) {
+    logFetchFailure(oldFetched);
+    logFetchFailure(newFetched);
+    return fullDiskStop("DownloadSource Fail: " + label);
+  }
   if (!oldFetched || !newFetched) {
     const Verdict failed =
         failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label,
@@ -191,9 +200,15 @@ Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name
                       *oldGenerated == Verdict::Failed ? oldReason : newReason});
   }
 
-  const std::set<std::string> oldHeads = findExportHeadFiles(tool, oldDir, name, oldVersion);
-  const std::set<std::string> newHeads = findExportHeadFiles(tool, newDir, name, newVersion);
-  setExportHeaders(compareHeadsMap(oldHeads, newHeads));
+  const Outcome<std::set<std::string>> oldHeads = findExportHeadFiles(tool, oldDir, name, oldVersion);
+  if (!oldHeads) {
+    return tl::unexpected(oldHeads.error());
+  }
+  const Outcome<std::set<std::string>> newHeads = findExportHeadFiles(tool, newDir, name, newVersion);
+  if (!newHeads) {
+    return tl::unexpected(newHeads.error());
+  }
+  setExportHeaders(compareHeadsMap(*oldHeads, *newHeads));
 
   std::string compareReason;
   const auto [indicator, changes] =

@@ -17,9 +17,11 @@
 
 // Returns the paths ("./include/foo.h") in the version's source tree of the
 // headers that the package's development packages install, as "find . -name"
-// prints them for each installed base name (one walk of the tree serves them all).
-std::set<std::string> findExportHeadFiles(const std::string& tool, const std::string& directory,
-                                          const std::string& name, const std::string& version);
+// prints them for each installed base name (one walk of the tree serves them
+// all). A development package whose fetch fails is skipped, unless the disk
+// is full: that stops the run.
+[[nodiscard]] Outcome<std::set<std::string>> findExportHeadFiles(const std::string& tool, const std::string& directory,
+                                                                 const std::string& name, const std::string& version);
 
 // Returns the export header list of both versions' header paths, without "./";
 // one empty entry when there are none.

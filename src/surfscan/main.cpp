@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     auto locked = platform::RunLock::acquire(kWorkspaceLock);
     if (locked) {
       workspaceLock.emplace(std::move(*locked));
+      removeStaleScratch(".");
     } else if (locked.error().heldByAnother) {
       return reportStop({"one run at a time per workspace: " + locked.error().message, StopChannel::Console, 1});
     }

@@ -4,6 +4,7 @@
 
 #include "platform/debian_syntax.h"
 #include "platform/file_util.h"
+#include "platform/full_disk.h"
 #include "platform/logger.h"
 #include "platform/process_runner.h"
 #include "surfscan/check_paths.h"
@@ -52,7 +53,11 @@ platform::Result<void> runFetch(const std::string& tool, const std::string& dire
     for (const FetchItem& item : items) {
       command += " " + item.name + "=" + item.fetched;
     }
-    return platform::fail(command + ": " + result.failureText(), platform::firstErrorLine(result.output));
+    const std::string ran = command + ": " + result.failureText();
+    if (const std::string full = platform::fullDiskReason(result.output, directory); !full.empty()) {
+      return platform::failDiskFull(ran, full);
+    }
+    return platform::fail(ran, platform::firstErrorLine(result.output));
   }
   return {};
 }
@@ -71,6 +76,8 @@ void logFetchFailure(const platform::Result<void>& fetch) {
 }
 
 std::string packageToolFrom(const char* setting) { return setting == nullptr || *setting == '\0' ? "apt" : setting; }
+
+bool failedOnFullDisk(const platform::Result<void>& fetch) { return !fetch && fetch.error().diskFull; }
 
 platform::Result<void> downloadSource(const std::string& tool, const std::string& directory, const std::string& name,
                                       const std::string& version) {

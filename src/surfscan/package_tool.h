@@ -13,7 +13,8 @@ std::string packageToolFrom(const char* setting);
 // directory with the package tool's (tool's) "source", after removing a tree of that
 // version left there before (the downloaded files are reused). Fails without
 // running anything when the name or version is not Debian syntax, and when the
-// tool cannot be started or exits non-zero.
+// tool cannot be started or exits non-zero (marked diskFull when that came
+// from a full disk).
 [[nodiscard]] platform::Result<void> downloadSource(const std::string& tool, const std::string& directory,
                                                     const std::string& name, const std::string& version);
 
@@ -21,7 +22,7 @@ std::string packageToolFrom(const char* setting);
 // tool's (tool's) "download", the version unchanged (epoch and "+b" suffix kept); the
 // name may carry an ":arch" qualifier. Fails without running anything when the
 // name or version is not Debian syntax, and when the tool cannot be started or
-// exits non-zero.
+// exits non-zero (marked diskFull when that came from a full disk).
 [[nodiscard]] platform::Result<void> downloadDeb(const std::string& tool, const std::string& directory,
                                                  const std::string& name, const std::string& version);
 
@@ -46,6 +47,9 @@ std::string fetchFailureText(const platform::Error& error);
 // version) and the tool's first error line, or why the name was refused.
 // Nothing for a fetch that succeeded.
 void logFetchFailure(const platform::Result<void>& fetch);
+
+// Tells whether a fetch failed for want of disk space.
+bool failedOnFullDisk(const platform::Result<void>& fetch);
 
 // Returns the path (directory/file) of the package file of name in directory:
 // among the files "name_*.deb" ("name_*_arch.deb" for "name:arch"), the one of

@@ -1,7 +1,10 @@
 #include "surfscan/parallel_checks.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -12,11 +15,15 @@
 #include "platform/progress.h"
 #include "platform/temporary_directory.h"
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 #include "surfscan/console_log.h"
 #include "surfscan/report_merge.h"
 #include "surfscan/workspace.h"
 
 namespace {
+
+// The scratch root of a run with jobs: this prefix and six random characters.
+const char* const kScratchPrefix = ".surfscan-jobs.";
 
 // Exit statuses of a job: what the check found, or its stop; anything else is
 // a job that crashed.
@@ -100,8 +107,12 @@ Outcome<CheckOutcome> commitJob(const platform::ForkedJob& job, const std::strin
   }
   const std::string report = scratch + "/" + workSpaceDir("report");
   if (platform::isRealDirectory(report)) {
-    if (const platform::Result<void> merged = mergeReportTree(report, workSpaceDir("report")); !merged) {
-      Log("merge " + report + ": " + merged.error().message, kLogWarning);
+    const std::string& into = workSpaceDir("report");
+    if (const platform::Result<void> merged = mergeReportTree(report, into, into); !merged) {
+      if (merged.error().diskFull) {
+        return fullDiskStop("merge " + into);
+      }
+      Log(merged.error().message, kLogWarning);
     }
   }
   adoptFetched(scratch);
@@ -147,11 +158,17 @@ private:
 
 Outcome<CheckTally> runForked(const std::vector<PackageCheck>& checks, std::size_t jobs) {
   platform::Result<platform::TemporaryDirectory> scratchRoot =
-      platform::TemporaryDirectory::create(".surfscan-jobs.XXXXXX");
+      platform::TemporaryDirectory::create(std::string(kScratchPrefix) + "XXXXXX");
   if (!scratchRoot) {
     return tl::unexpected(RunStop{"surfscan -jobs: " + scratchRoot.error().message, StopChannel::StandardError, 1});
   }
   const platform::InterruptRemoval removal(scratchRoot->path());
+  // Every job inherits this shared lock and holds it until it ends, so that
+  // after a killed run the next one knows when the root is no job's any more.
+  const platform::UniqueFd scratchLock(::open(scratchRoot->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (scratchLock) {
+    ::flock(scratchLock.get(), LOCK_SH);
+  }
   // Declared after the scratch root, so that every job has ended before its tree goes.
   std::map<std::size_t, std::unique_ptr<platform::ForkedJob>> started;
   std::map<std::size_t, std::string> startErrors;
@@ -204,6 +221,21 @@ Outcome<CheckTally> runForked(const std::vector<PackageCheck>& checks, std::size
 }
 
 }  // namespace
+
+void removeStaleScratch(const std::string& workspace) {
+  for (const std::string& name : platform::listDirectory(workspace).value_or(std::vector<std::string>{})) {
+    const std::string path = workspace + "/" + name;
+    if (!name.starts_with(kScratchPrefix) || !platform::isRealDirectory(path)) {
+      continue;
+    }
+    // The checks of a killed run end soon after it (they get SIGTERM), but
+    // may still be writing: wait until the last one has let the root go.
+    const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    while (fd && ::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    platform::removeTree(path);
+  }
+}
 
 Outcome<CheckTally> runPackageChecks(const std::vector<PackageCheck>& checks, long long jobs) {
   if (jobs > 1 && checks.size() > 1) {

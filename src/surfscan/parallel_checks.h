@@ -31,3 +31,8 @@ inline constexpr long long kMaxJobs = 64;
 // waits for an earlier one, a progress line on standard error (when progress
 // lines are wanted) tells how many are done and which package still runs.
 [[nodiscard]] Outcome<CheckTally> runPackageChecks(const std::vector<PackageCheck>& checks, long long jobs);
+
+// Removes the scratch trees that runs with jobs killed in workspace left
+// behind, each once the last of its checks has ended (they end with their
+// run); only a run holding the workspace's lock may call it.
+void removeStaleScratch(const std::string& workspace);

@@ -13,18 +13,27 @@
 namespace {
 
 platform::Error systemError(const std::string& what, const std::string& path) {
-  return {what + " " + path + ": " + std::strerror(errno)};
+  const int error = errno;
+  platform::Error failed{what + " " + path + ": " + std::strerror(error)};
+  failed.diskFull = error == ENOSPC;
+  return failed;
 }
 
-platform::Result<void> appendFile(const std::string& from, const std::string& into, mode_t mode) {
+// Appends the file from to the file into. Errors name the file as shown:
+// "open"/"read" for the side merged from, "merge" for the side merged into.
+platform::Result<void> appendFile(const std::string& from, const std::string& into, const std::string& shown,
+                                  mode_t mode) {
   platform::UniqueFd source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!source) {
-    return tl::unexpected(systemError("open", from));
+    return tl::unexpected(systemError("open", shown));
   }
   // As the checks append to report files: never truncated, made when missing.
   platform::UniqueFd target(::open(into.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode));
   if (!target) {
-    return tl::unexpected(systemError("open", into));
+    if (errno == EISDIR) {
+      return platform::fail(shown + ": a file where the reports merged before hold a directory");
+    }
+    return tl::unexpected(systemError("merge", shown));
   }
   char buffer[65536];
   for (;;) {
@@ -36,31 +45,34 @@ platform::Result<void> appendFile(const std::string& from, const std::string& in
       if (errno == EINTR) {
         continue;
       }
-      return tl::unexpected(systemError("read", from));
+      return tl::unexpected(systemError("read", shown));
     }
     if (!platform::writeToDescriptor(target.get(), std::string_view(buffer, static_cast<std::size_t>(got)))) {
-      return tl::unexpected(systemError("write", into));
+      return tl::unexpected(systemError("merge", shown));
     }
   }
   // close() reports a write that the file system deferred.
   if (::close(target.release()) != 0) {
-    return tl::unexpected(systemError("write", into));
+    return tl::unexpected(systemError("merge", shown));
   }
   return {};
 }
 
 }  // namespace
 
-platform::Result<void> mergeReportTree(const std::string& from, const std::string& into) {
+platform::Result<void> mergeReportTree(const std::string& from, const std::string& into, const std::string& shown) {
   struct stat fromStatus {};
   if (::lstat(from.c_str(), &fromStatus) != 0) {
-    return tl::unexpected(systemError("stat", from));
+    return tl::unexpected(systemError("stat", shown));
   }
   if (!S_ISDIR(fromStatus.st_mode)) {
-    return platform::fail(from + ": not a directory");
+    return platform::fail(shown + ": not a directory");
   }
   if (::mkdir(into.c_str(), fromStatus.st_mode & 07777) != 0 && !(errno == EEXIST && platform::isRealDirectory(into))) {
-    return tl::unexpected(errno == EEXIST ? platform::Error{into + ": not a directory"} : systemError("mkdir", into));
+    if (errno == EEXIST) {
+      return platform::fail(shown + ": a directory where the reports merged before hold a file");
+    }
+    return tl::unexpected(systemError("merge", shown));
   }
   const platform::Result<std::vector<std::string>> names = platform::listDirectory(from);
   if (!names) {
@@ -69,17 +81,18 @@ platform::Result<void> mergeReportTree(const std::string& from, const std::strin
   for (const std::string& name : *names) {
     const std::string source = from + "/" + name;
     const std::string target = into + "/" + name;
+    const std::string shownEntry = shown + "/" + name;
     struct stat status {};
     if (::lstat(source.c_str(), &status) != 0) {
-      return tl::unexpected(systemError("stat", source));
+      return tl::unexpected(systemError("stat", shownEntry));
     }
     platform::Result<void> merged;
     if (S_ISDIR(status.st_mode)) {
-      merged = mergeReportTree(source, target);
+      merged = mergeReportTree(source, target, shownEntry);
     } else if (S_ISREG(status.st_mode)) {
-      merged = appendFile(source, target, status.st_mode & 07777);
+      merged = appendFile(source, target, shownEntry, status.st_mode & 07777);
     } else {
-      merged = platform::fail(source + ": neither a regular file nor a directory");
+      merged = platform::fail(shownEntry + ": neither a regular file nor a directory");
     }
     if (!merged) {
       return merged;

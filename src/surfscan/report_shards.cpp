@@ -10,6 +10,7 @@
 #include "platform/interrupt_cleanup.h"
 #include "platform/run_lock.h"
 #include "platform/temporary_directory.h"
+#include "surfscan/parallel_checks.h"
 #include "surfscan/report_merge.h"
 
 namespace {
@@ -37,6 +38,7 @@ Outcome<void> mergeShardReports(const std::string& destination, const std::vecto
   if (!lock) {
     return mergeError(lock.error().message);
   }
+  removeStaleScratch(destination);
   const std::string report = destination + "/report";
   struct stat status {};
   if (::lstat(report.c_str(), &status) == 0) {
@@ -49,7 +51,8 @@ Outcome<void> mergeShardReports(const std::string& destination, const std::vecto
   }
   const platform::InterruptRemoval removal(merging->path());
   for (const std::string& shard : shards) {
-    if (const platform::Result<void> merged = mergeReportTree(shard + "/report", merging->path()); !merged) {
+    const std::string shardReport = shard + "/report";
+    if (const platform::Result<void> merged = mergeReportTree(shardReport, merging->path(), shardReport); !merged) {
       return mergeError(merged.error().message);
     }
   }

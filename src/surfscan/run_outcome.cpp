@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/full_disk.h"
 #include "platform/logger.h"
 #include "surfscan/console_log.h"
 
@@ -11,6 +12,10 @@ Verdict combine(Verdict first, Verdict second) {
 
 tl::unexpected<RunStop> fatalError(std::string message) {
   return tl::unexpected<RunStop>(RunStop{std::move(message), StopChannel::Console, 1});
+}
+
+tl::unexpected<RunStop> fullDiskStop(const std::string& failure) {
+  return fatalError(failure + ": " + platform::noSpaceText());
 }
 
 int reportStop(const RunStop& stop) {

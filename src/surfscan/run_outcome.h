@@ -33,5 +33,11 @@ using Outcome = tl::expected<T, RunStop>;
 // Builds the stop of a fatal console error: the "[Error]" lines and status 1.
 tl::unexpected<RunStop> fatalError(std::string message);
 
+// Builds the stop of a fetch or unpack that failed for want of disk space: the
+// "[Error]" lines with the failure's text and "No space left on device", and
+// status 1. No later check could get past a full disk, and the reports and
+// workbook are better left as they were than completed with failures.
+tl::unexpected<RunStop> fullDiskStop(const std::string& failure);
+
 // Prints a stop's message on its channel and returns its exit status.
 int reportStop(const RunStop& stop);

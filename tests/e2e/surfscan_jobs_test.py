@@ -187,6 +187,10 @@ class ShardTest(JobsCase):
         self.write(os.path.join(kept, "report", "sourceList.txt"), "written before\n")
         self.write(self.path("linked", "report", "api", "x.txt"), "x\n")
         os.symlink("/etc/passwd", self.path("linked", "report", "api", "link.txt"))
+        # A directory where the shard before holds a file, and the other way round.
+        self.write(self.path("dir-shard", "report", "sourceFail.txt", "x.txt"), "x\n")
+        self.write(self.path("api-shard", "report", "api", "x.txt"), "x\n")
+        self.write(self.path("file-shard", "report", "api"), "x\n")
         cases = [
             ((kept, shard), "merge-reports: %s/report exists; merge into a destination that holds no reports" % kept),
             ((self.path("fresh"), shard, self.path("missing")),
@@ -195,6 +199,12 @@ class ShardTest(JobsCase):
             ((self.path("fresh"), shard, self.path("linked")),
              "merge-reports: %s: neither a regular file nor a directory" % self.path("linked", "report", "api",
                                                                                       "link.txt")),
+            ((self.path("fresh"), shard, self.path("dir-shard")),
+             "merge-reports: %s: a directory where the reports merged before hold a file"
+             % self.path("dir-shard", "report", "sourceFail.txt")),
+            ((self.path("fresh"), self.path("api-shard"), self.path("file-shard")),
+             "merge-reports: %s: a file where the reports merged before hold a directory"
+             % self.path("file-shard", "report", "api")),
         ]
         for args, message in cases:
             with self.subTest(args=args):

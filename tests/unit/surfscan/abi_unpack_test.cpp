@@ -42,21 +42,23 @@ TEST(AbiUnpack, ExtractsThePackageFileOfTheRequestedVersion) {
   buildDeb(directory, "1%3a2.0", "wanted");
   buildDeb(directory, "1%3a1.9", "stale");
 
-  const std::string tree = decompressDeb(directory.string(), "libfoo1", "1:2.0");
+  const std::string tree = decompressDeb(directory.string(), "libfoo1", "1:2.0").value_or("");
   EXPECT_EQ(tree, directory.string() + "/libfoo1_2.0");
   EXPECT_TRUE(std::filesystem::exists(tree + "/usr/share/marker/wanted"));
   EXPECT_FALSE(std::filesystem::exists(tree + "/usr/share/marker/stale"));
 
   // Several files and none of the version: nothing is guessed.
-  EXPECT_EQ(decompressDeb(directory.string(), "libfoo1", "3.0"), "");
+  EXPECT_FALSE(decompressDeb(directory.string(), "libfoo1", "3.0"));
 }
 
 TEST(AbiUnpack, FailsWithoutPackageFileOrOnABrokenOne) {
   auto scratch = abi_test::scratch();
   const std::filesystem::path directory = scratch.path();
-  EXPECT_EQ(decompressDeb(directory.string(), "libfoo1", "1.0"), "");
+  EXPECT_FALSE(decompressDeb(directory.string(), "libfoo1", "1.0"));
   abi_test::writeFile(directory / "libfoo1_1.0_amd64.deb", "not a package");
-  EXPECT_EQ(decompressDeb(directory.string(), "libfoo1", "1.0"), "");
+  const platform::Result<std::string> broken = decompressDeb(directory.string(), "libfoo1", "1.0");
+  ASSERT_FALSE(broken);
+  EXPECT_FALSE(broken.error().diskFull);
   EXPECT_FALSE(cmdDpkgExtract((directory / "libfoo1_1.0_amd64.deb").string(), (directory / "x").string()));
 }
 
