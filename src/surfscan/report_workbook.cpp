@@ -265,7 +265,7 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
       symbols.removedFunctions = symbolsReport.numbers.removedFunctions;
       symbols.addedVariables = symbolsReport.numbers.addedVariables;
       symbols.removedVariables = symbolsReport.numbers.removedVariables;
-      (void)workbook.setCellText(kAbiSheet, "B" + rowText, apiVersionChange(symbolsContent, name));
+      rows.text('B', current, apiVersionChange(symbolsContent, name));
     }
     const std::string target = linkBase + "abi/" + name;
 
