@@ -4,7 +4,6 @@
 
 #include "imgdelta/sheet_layout.h"
 
-
 SheetWriter::SheetWriter(platform::xlsx::Workbook& workbook, std::string sheet)
     : m_workbook(workbook), m_sheet(std::move(sheet)) {}
 

@@ -125,8 +125,8 @@ int runPkgledger(const std::vector<std::string>& args) {
   const auto records = gatherRecords(*lines, static_cast<int>(jobs), progress);
   if (!records) {
     // A full disk: a report without the licences it could not fetch would read as complete.
-    platform::logLine("[ERROR] stopped, " + reportFileName(plan->output) + " left as it was: " +
-                      records.error().message);
+    platform::logLine("[ERROR] stopped, " + reportFileName(plan->output) +
+                      " left as it was: " + records.error().message);
     return 1;
   }
   const bool written = reportData(*records, *plan);

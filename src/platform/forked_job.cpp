@@ -129,8 +129,8 @@ ForkedJob::~ForkedJob() {
   // Ended but not reaped, the job keeps its pid: it leaves the interruption
   // table before the reaping frees the pid for another process's group.
   siginfo_t ended{};
-  for (int count = 0; ::waitid(P_PID, static_cast<id_t>(m_pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                      ended.si_pid == 0;
+  for (int count = 0;
+       ::waitid(P_PID, static_cast<id_t>(m_pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
        ++count) {
     if (count == kTicks) {
       ::kill(-m_pid, SIGKILL);

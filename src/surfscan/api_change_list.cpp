@@ -86,16 +86,16 @@ Outcome<CheckTally> checkApiChangeList(const std::string& tool, const std::strin
     const std::size_t total = sources->size();
     const std::string oldVersion = splitStrBefore(versions, " ");
     const std::string newVersion = secondField(versions, " ");
-    checks.push_back({checkLabel(source, oldVersion, newVersion),
-                      [tool, name = source, line = versions, oldVersion, newVersion, index,
-                       total]() -> Outcome<CheckOutcome> {
-                        std::cout << index << "/" << total << " " << std::flush;
-                        writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
-                        const ReportMark mark = ReportMark::api(name);
-                        return checkSourceApi(tool, name, oldVersion, newVersion).map([&](Verdict verdict) {
-                          return mark.outcome(verdict);
-                        });
-                      }});
+    checks.push_back(
+        {checkLabel(source, oldVersion, newVersion),
+         [tool, name = source, line = versions, oldVersion, newVersion, index, total]() -> Outcome<CheckOutcome> {
+           std::cout << index << "/" << total << " " << std::flush;
+           writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
+           const ReportMark mark = ReportMark::api(name);
+           return checkSourceApi(tool, name, oldVersion, newVersion).map([&](Verdict verdict) {
+             return mark.outcome(verdict);
+           });
+         }});
   }
   return runPackageChecks(checks, jobs);
 }

@@ -195,9 +195,9 @@ Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name
     return newGenerated;
   }
   if (combine(*oldGenerated, *newGenerated) == Verdict::Failed) {
-    return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label,
-                     {"api", name, oldVersion, newVersion, "CreateJson",
-                      *oldGenerated == Verdict::Failed ? oldReason : newReason});
+    return failCheck(
+        "CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label,
+        {"api", name, oldVersion, newVersion, "CreateJson", *oldGenerated == Verdict::Failed ? oldReason : newReason});
   }
 
   const Outcome<std::set<std::string>> oldHeads = findExportHeadFiles(tool, oldDir, name, oldVersion);

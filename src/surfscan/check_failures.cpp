@@ -33,8 +33,12 @@ void recordCheckFailure(const CheckFailure& failure) {
   platform::JsonWriter json;
   json.beginObject();
   const std::pair<const char*, const std::string*> fields[] = {
-      {"Mode", &failure.mode},           {"Package", &failure.name}, {"OldVersion", &failure.oldVersion},
-      {"NewVersion", &failure.newVersion}, {"Step", &failure.step},  {"Reason", &failure.reason},
+      {"Mode", &failure.mode},
+      {"Package", &failure.name},
+      {"OldVersion", &failure.oldVersion},
+      {"NewVersion", &failure.newVersion},
+      {"Step", &failure.step},
+      {"Reason", &failure.reason},
   };
   for (const auto& [key, value] : fields) {
     json.key(key);
@@ -53,8 +57,12 @@ std::vector<CheckFailure> parseCheckFailures(const std::string& content) {
     }
     CheckFailure failure;
     const std::pair<const char*, std::string*> fields[] = {
-        {"Mode", &failure.mode},           {"Package", &failure.name}, {"OldVersion", &failure.oldVersion},
-        {"NewVersion", &failure.newVersion}, {"Step", &failure.step},  {"Reason", &failure.reason},
+        {"Mode", &failure.mode},
+        {"Package", &failure.name},
+        {"OldVersion", &failure.oldVersion},
+        {"NewVersion", &failure.newVersion},
+        {"Step", &failure.step},
+        {"Reason", &failure.reason},
     };
     bool complete = true;
     for (const auto& [key, value] : fields) {

@@ -38,7 +38,8 @@ ReportMark ReportMark::abi(const std::string& name) {
 }
 
 long long ReportMark::grownBy(const std::string& file) const {
-  const auto mark = std::find_if(m_sizes.begin(), m_sizes.end(), [&](const auto& entry) { return entry.first == file; });
+  const auto mark =
+      std::find_if(m_sizes.begin(), m_sizes.end(), [&](const auto& entry) { return entry.first == file; });
   const long long before = mark == m_sizes.end() ? 0 : mark->second;
   return fileSize(m_directory + "/" + file) - before;
 }

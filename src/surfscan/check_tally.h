@@ -8,7 +8,7 @@
 
 // The counts of a change list's checks, for the line that ends the run.
 struct CheckTally {
-  std::size_t changed = 0;       // incompatible ones included
+  std::size_t changed = 0;  // incompatible ones included
   std::size_t unchanged = 0;
   std::size_t incompatible = 0;
   std::size_t failed = 0;

@@ -98,7 +98,7 @@ void adoptFetched(const std::string& scratch) {
 
 // Shows and keeps what a finished check did, as if it had run here; returns what it found or its stop.
 Outcome<CheckOutcome> commitJob(const platform::ForkedJob& job, const std::string& scratch, std::size_t index,
-                           std::size_t total) {
+                                std::size_t total) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }

@@ -62,8 +62,8 @@ Result<void> SheetFit::wrapRows(Workbook& workbook, const std::string& sheet) co
   Result<void> result;
   for (const auto& [row, lines] : linesByRow) {
     // The whole row goes to the top, so its other cells stand beside the first line.
-    result = firstError(result, workbook.setCellStyle(sheet, cellName(firstColumn, row), cellName(lastColumn, row),
-                                                      wrapped));
+    result = firstError(result,
+                        workbook.setCellStyle(sheet, cellName(firstColumn, row), cellName(lastColumn, row), wrapped));
     result = firstError(result, workbook.setRowHeight(sheet, row, std::min(kMaxRowHeight, lines * kLineHeight)));
   }
   return result;

@@ -42,8 +42,8 @@ private:
   };
   Result<void> wrapRows(Workbook& workbook, const std::string& sheet) const;
 
-  std::map<int, int> m_widest;      // column -> widest line
-  std::vector<LongText> m_long;     // texts that may need more than one line
+  std::map<int, int> m_widest;   // column -> widest line
+  std::vector<LongText> m_long;  // texts that may need more than one line
   int m_lastRow = 0;
 };
 

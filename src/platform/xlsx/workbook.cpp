@@ -123,9 +123,9 @@ struct Workbook::Impl {
 
   // Returns the tab position of a sheet that exists.
   size_t sheetPosition(const std::string& name) const {
-    return static_cast<size_t>(std::find_if(sheets.begin(), sheets.end(),
-                                            [&](const Sheet& sheet) { return sameName(sheet.name, name); }) -
-                               sheets.begin());
+    return static_cast<size_t>(
+        std::find_if(sheets.begin(), sheets.end(), [&](const Sheet& sheet) { return sameName(sheet.name, name); }) -
+        sheets.begin());
   }
 
   Result<Worksheet*> loadSheet(const std::string& name) {
@@ -669,10 +669,9 @@ Result<void> Workbook::fitWidthOnLandscape(const std::string& sheet, int headerR
   }
   (*worksheet)->fitWidthOnLandscape();
   if (headerRows > 0) {
-    m_impl->workbook->defineSheetName(m_impl->sheetPosition(sheet), "_xlnm.Print_Titles",
-                                      sheetReference(m_impl->findSheet(sheet)->name) + "!$1:$" +
-                                          std::to_string(headerRows),
-                                      false);
+    m_impl->workbook->defineSheetName(
+        m_impl->sheetPosition(sheet), "_xlnm.Print_Titles",
+        sheetReference(m_impl->findSheet(sheet)->name) + "!$1:$" + std::to_string(headerRows), false);
   }
   m_impl->findSheet(sheet)->dirty = true;
   return {};

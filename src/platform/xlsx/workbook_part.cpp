@@ -166,8 +166,7 @@ void WorkbookPart::removeSheet(size_t position) {
   m_dirty = true;
 }
 
-void WorkbookPart::defineSheetName(size_t position, const std::string& name, const std::string& formula,
-                                   bool hidden) {
+void WorkbookPart::defineSheetName(size_t position, const std::string& name, const std::string& formula, bool hidden) {
   pugi::xml_node root = m_document.document_element();
   pugi::xml_node names = ensureChildInOrder(root, "definedNames", kWorkbookOrder);
   pugi::xml_node definedName;

@@ -39,7 +39,8 @@ TEST(CheckFailures, RecordsReadBackWhateverTheyHold) {
 TEST(CheckFailures, ReasonsFromFetchesAndLoggerLines) {
   const platform::Result<void> ok;
   const platform::Result<void> refused = platform::fail("invalid package name or version: a b=1");
-  const platform::Result<void> missing = platform::fail("apt download x=9: exit status 100", "E: Version '9' for 'x' was not found");
+  const platform::Result<void> missing =
+      platform::fail("apt download x=9: exit status 100", "E: Version '9' for 'x' was not found");
   EXPECT_EQ(fetchFailureReason(ok, missing), "apt download x=9: exit status 100: E: Version '9' for 'x' was not found");
   EXPECT_EQ(fetchFailureReason(refused, missing).find("invalid package name or version: a b=1; apt download"), 0u);
 

@@ -51,7 +51,8 @@ TEST_F(SheetFitTest, ColumnsFitTheirTextsAndLongRowsWrap) {
   ASSERT_NE(row4, std::string::npos) << sheet;
   const std::string wrappedStyle = sheet.substr(sheet.find(" s=\"", row4), 6);
   for (const char* cell : {"A4", "B4", "C4", "D4"}) {
-    EXPECT_NE(sheet.find(std::string("<c r=\"") + cell + "\" t=\"s\"" + wrappedStyle), std::string::npos) << cell << sheet;
+    EXPECT_NE(sheet.find(std::string("<c r=\"") + cell + "\" t=\"s\"" + wrappedStyle), std::string::npos)
+        << cell << sheet;
   }
   const std::string styles = readEntry(path("fit.xlsx"), "xl/styles.xml");
   EXPECT_NE(styles.find("<alignment vertical=\"top\" wrapText=\"1\"/>"), std::string::npos) << styles;

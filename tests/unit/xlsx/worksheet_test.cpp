@@ -42,16 +42,16 @@ int occurrences(const std::string& text, const std::string& needle) {
 
 TEST(Worksheet, FrozenRowsFilterAndPrintSetupGoWhereTheSchemaWantsThem) {
   // A foreign sheet: a pane of its own, a selection, a filter with criteria, printer settings.
-  auto sheet = Worksheet::parse(
-      "<x:worksheet xmlns:x=\"" + kMain +
-          "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-          "<x:sheetViews><x:sheetView workbookViewId=\"0\"><x:pane xSplit=\"1\" state=\"frozen\"/>"
-          "<x:selection pane=\"topRight\"/></x:sheetView></x:sheetViews><x:sheetData/>"
-          "<x:autoFilter ref=\"A1:B4\"><x:filterColumn colId=\"1\"/></x:autoFilter>"
-          "<x:mergeCells count=\"1\"><x:mergeCell ref=\"A1:F1\"/></x:mergeCells>"
-          "<x:pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/>"
-          "<x:pageSetup paperSize=\"9\" r:id=\"rId1\"/></x:worksheet>",
-      "xl/worksheets/sheet1.xml");
+  auto sheet =
+      Worksheet::parse("<x:worksheet xmlns:x=\"" + kMain +
+                           "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                           "<x:sheetViews><x:sheetView workbookViewId=\"0\"><x:pane xSplit=\"1\" state=\"frozen\"/>"
+                           "<x:selection pane=\"topRight\"/></x:sheetView></x:sheetViews><x:sheetData/>"
+                           "<x:autoFilter ref=\"A1:B4\"><x:filterColumn colId=\"1\"/></x:autoFilter>"
+                           "<x:mergeCells count=\"1\"><x:mergeCell ref=\"A1:F1\"/></x:mergeCells>"
+                           "<x:pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/>"
+                           "<x:pageSetup paperSize=\"9\" r:id=\"rId1\"/></x:worksheet>",
+                       "xl/worksheets/sheet1.xml");
   ASSERT_TRUE(sheet) << sheet.error().message;
   sheet->freezeRows(3);
   sheet->freezeRows(2);  // the later call wins
