@@ -133,7 +133,7 @@ bool hasRenameSuffix(const std::string& oldName, const std::string& newName) {
   if (!parts) {
     return false;
   }
-  auto head = std::string_view(oldName).substr(0, parts->stem.size() + parts->number.size());
+  auto head = static_cast<std::string_view>(oldName).substr(0, parts->stem.size() + parts->number.size());
   auto middle = between(newName, head, parts->tail);
   return middle && isRenameSuffix(*middle);
 }
