@@ -128,6 +128,18 @@ std::vector<Edge> mutualBest(const std::vector<Edge>& edges) {
 
 }  // namespace
 
+bool isLibraryPackageName(std::string_view name) {
+  if (!name.starts_with("lib") && name.find("-lib") == std::string_view::npos) {
+    return false;
+  }
+  for (std::string_view suffix : kRenameSuffixes) {
+    if (name.size() > suffix.size() + 1 && name.ends_with(suffix) && isDigit(name[name.size() - suffix.size() - 1])) {
+      return true;
+    }
+  }
+  return !name.empty() && isDigit(name.back());
+}
+
 bool hasRenameSuffix(const std::string& oldName, const std::string& newName) {
   auto parts = splitSoname(oldName);
   if (!parts) {

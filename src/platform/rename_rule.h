@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/package_relations.h"
@@ -44,6 +45,12 @@ bool hasRenameSuffix(const std::string& oldName, const std::string& newName);
 // Tells whether newName is oldName with the number that ends it changed (a soname
 // bump), possibly with a rename suffix after the new number: libicu72 -> libicu76.
 bool hasSonameChange(const std::string& oldName, const std::string& newName);
+
+// Tells whether name is shaped like a shared library's package: a word that
+// starts with "lib" (the name's first, or one after a '-') and a trailing
+// number, possibly followed by a rename suffix (libgtk2.0-0, coinor-libbonmin4,
+// libssl3t64), as the library packaging policy names them.
+bool isLibraryPackageName(std::string_view name);
 
 // Pairs the packages that left (removed) with those that came (added) when
 // they are one package renamed; each package is in at most one pair, sorted

@@ -8,7 +8,12 @@
 
 namespace {
 
-bool isLibrarySection(const std::string& section) { return section == "libs" || section == "libdevel"; }
+// A library by its section, or, in a section such as science or utils, by a
+// library package's name: the time_t transition renamed such libraries too.
+bool isLibrary(const ReleasePackage& package) {
+  return package.section == "libs" || package.section == "libdevel" || package.section == "oldlibs" ||
+         platform::isLibraryPackageName(package.name);
+}
 
 // Returns what the rename rule reads of a package; the relation fields only
 // of the new side, where they can name an earlier name.
@@ -23,8 +28,7 @@ platform::RenameCandidate renameCandidate(const ReleasePackage& package, bool ne
 }
 
 bool selected(ReleaseSelection selection, const ReleasePackage& oldPackage, const ReleasePackage& newPackage) {
-  return selection == ReleaseSelection::All || isLibrarySection(oldPackage.section) ||
-         isLibrarySection(newPackage.section);
+  return selection == ReleaseSelection::All || isLibrary(oldPackage) || isLibrary(newPackage);
 }
 
 }  // namespace

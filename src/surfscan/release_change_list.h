@@ -9,7 +9,7 @@
 // Which packages a release change list keeps.
 enum class ReleaseSelection {
   All,
-  Libraries,  // Section libs or libdevel on either side
+  Libraries,  // Section libs, libdevel or oldlibs, or a library package's name, on either side
 };
 
 // Returns the change list between two releases' candidates: "Upgrade name old

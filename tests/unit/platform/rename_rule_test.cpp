@@ -19,6 +19,15 @@ TEST(RenameRule, ParsesRelationFields) {
   EXPECT_TRUE(parseRelations("").empty());
 }
 
+TEST(RenameRule, LibraryPackageNames) {
+  for (const char* name : {"libgtk2.0-0", "coinor-libbonmin4", "libssl3t64", "libsigc++-1.2-5c2", "liblammps0"}) {
+    EXPECT_TRUE(isLibraryPackageName(name)) << name;
+  }
+  for (const char* name : {"libfoo-dev", "libreoffice-core", "python3", "glibc-source2", "libfoo-doc", "lib"}) {
+    EXPECT_FALSE(isLibraryPackageName(name)) << name;
+  }
+}
+
 TEST(RenameRule, NameRules) {
   // old name, new name, rename suffix, soname change
   const std::vector<std::tuple<std::string, std::string, bool, bool>> cases = {
