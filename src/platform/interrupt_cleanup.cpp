@@ -28,6 +28,10 @@ char g_paths[kSlots][kPathSize];
 // Guards the choice of a free slot between threads; the handler takes no lock.
 std::mutex g_slotsMutex;
 volatile sig_atomic_t g_used[kSlots];
+// The paths registered when an interruption began, copied by its handler: a
+// thread whose child the handler ends returns from its work and unregisters
+// its path before the handler could remove it.
+char g_removing[kSlots][kPathSize];
 // The running children and forked jobs, one slot each; several threads may run
 // one at a time each, beside up to 64 jobs. Lock-free atomics, so the handler
 // may read them.
@@ -143,8 +147,14 @@ extern "C" void onInterruption(int signal) {
   const int savedErrno = errno;
   // A caught interruption lets the run go on to its own clean-up, which may
   // start children (an unmount): starts stay allowed then.
+  int removing = 0;
   if (!g_catching) {
     stopStarts();
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (g_used[slot]) {
+        std::memcpy(g_removing[removing++], g_paths[slot], kPathSize);
+      }
+    }
   }
   endChildGroups();
   if (g_catching) {
@@ -152,10 +162,8 @@ extern "C" void onInterruption(int signal) {
     errno = savedErrno;
     return;
   }
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (g_used[slot]) {
-      removeTreeAt(AT_FDCWD, g_paths[slot], 0);
-    }
+  for (int entry = 0; entry < removing; ++entry) {
+    removeTreeAt(AT_FDCWD, g_removing[entry], 0);
   }
   // The signal is blocked while its handler runs: raised again with the
   // default action, it ends the process as it would have without us.

@@ -169,7 +169,7 @@ class FullDiskTest(HardStopCase):
             with self.subTest(jobs=jobs):
                 proc = self.spawn([self.pkgledger, "-filename", "list", "-jobs", jobs], env=env, cwd=disk)
                 self.assertEqual(proc.returncode, 1, proc.stderr)
-                package = "libfoo, pkgversion=1.0-1" if jobs == "1" else r"\w+, pkgversion=[\w.:-]+"
+                package = "libfoo, pkgversion=1.1-1" if jobs == "1" else r"\w+, pkgversion=[\w.:-]+"
                 self.assertRegex(proc.stderr, "(?m)^" + LOG_PREFIX + r"\[ERROR\] in getLicenses \[pkgname=" + package
                                  + r"\] No space left on device$")
                 self.assertRegex(proc.stderr, "(?m)^" + LOG_PREFIX + r"\[ERROR\] getLicenses \[pkgname=" + package
