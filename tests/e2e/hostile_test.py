@@ -92,8 +92,8 @@ class ChangeListTest(HostileCase):
                          ["[Ok]  Have change: bar 1:2.0 --> 1:2.1", "[Ok]  Have change: libfoo 1.0-1 --> 1.1-1"])
         proc = self.call([self.surfscan, "-mode", "abi", "-filename", "changes"], env=env)
         self.assertEqual(proc.stdout.splitlines(),
-                         ["[Warning]  ABI Incompatible: libfoo1:%s 1.0-1 --> 1.1-1 (1 libraries)" % arch,
-                          "[Warning]  ABI Incompatible: libbar2 1:2.0 --> 1:2.1 (1 libraries)"])
+                         ["1/2 [Warning]  ABI Incompatible: libfoo1:%s 1.0-1 --> 1.1-1 (1 libraries)" % arch,
+                          "2/2 [Warning]  ABI Incompatible: libbar2 1:2.0 --> 1:2.1 (1 libraries)"])
         # The qualified name names the check, its trees and its reports.
         self.assertIn("libfoo.so.1.0.0", self.read("report", "abi", "libfoo1:" + arch, "Changed.txt"))
         self.assertTrue(os.path.isfile(self.path("report", "abi", "libbar2", "Changed.txt")))
@@ -108,7 +108,9 @@ class ChangeListTest(HostileCase):
         self.write("changes", "".join("Upgrade %s 1.0-1 -> 1.1-1\n" % name for name in ("zeta", "middle", "alpha")))
         proc = self.call([self.surfscan, "-filename", "changes", "-xlsx", "https://reports.example.org/"],
                          env=self.fault_tool_env(trees), status=1)
-        self.assertEqual(sorted(line[4:] for line in proc.stdout.splitlines()),
+        lines = proc.stdout.splitlines()
+        self.assertEqual(lines[-1], "[Ok]  Workbook: %s" % os.path.realpath(self.path("api检查报告.xlsx")))
+        self.assertEqual(sorted(line[4:] for line in lines[:-1]),
                          ["[Ok]  There is no change: alpha 1.0-1 --> 1.1-1",
                           "[Ok]  There is no change: zeta 1.0-1 --> 1.1-1",
                           "[Warning]  CreateJson Fail: middle 1.0-1 --> 1.1-1"])

@@ -111,8 +111,9 @@ class RenameLineTest(ScratchTestCase):
 
     def test_abi_mode_fetches_each_side_under_its_name_and_files_the_new_one(self):
         out = self.surf("-mode", "abi", "-filename", "changes.txt", "-xlsx", "http://h/r")
-        self.assertEqual(out, "[Ok]  ABI Check Success: libquux1 1.0 --> libquux1t64 2.0\n"
-                              "[Ok]  ABI Check Success: libquux-dev 1.0 --> 2.0\n")
+        self.assertEqual(out, "1/2 [Ok]  ABI Check Success: libquux1 1.0 --> libquux1t64 2.0\n"
+                              "2/2 [Ok]  ABI Check Success: libquux-dev 1.0 --> 2.0\n"
+                              "[Ok]  Workbook: %s\n" % os.path.realpath(self.path(WORKBOOK)))
         self.assertEqual(sorted(os.listdir(self.path("report", "abi"))), ["libquux-dev", "libquux1t64"])
         changed = self.read("report", "abi", "libquux1t64", "Changed.txt")
         self.assertIn("sources/old/libquux1_1.0/", changed)

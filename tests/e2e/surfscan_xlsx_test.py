@@ -233,7 +233,7 @@ class RunCoverageTest(ScratchTestCase):
                                           "Upgrade libfoo-doc 1.0-1 -> 1.1-1\n"
                                           "Upgrade libbar2 1:2.0 -> 1:9.9\n")
         self.assertEqual(proc.stdout.splitlines()[:3], [
-            "1/3 [Ok]  ABI Check Success: libfoo1 1.0-1 --> 1.1-1",
+            "1/3 [Warning]  ABI Incompatible: libfoo1 1.0-1 --> 1.1-1 (1 libraries)",
             "2/3 [Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1",
             "3/3 [Warning]  ABI DownloadDeb Fail: libbar2 1:2.0 --> 1:9.9"])
         rows = sheetRows(book[ABI_SHEET])
@@ -272,7 +272,7 @@ class RunCoverageTest(ScratchTestCase):
             proc.kill()
             proc.wait()
         self.assertEqual(proc.returncode, 0, out + err)
-        self.assertEqual(out, "1/2 [Ok]  ABI Check Success: libfoo1 1.0-1 --> 1.1-1\n"
+        self.assertEqual(out, "1/2 [Warning]  ABI Incompatible: libfoo1 1.0-1 --> 1.1-1 (1 libraries)\n"
                               "2/2 [Ok]  ABI Check Success: libfoo-doc 1.0-1 --> 1.1-1\n")
         self.assertEqual(err, "Summary: 2 checked, 1 changed, 1 unchanged, 1 incompatible, 0 failed\n")
 
