@@ -99,12 +99,11 @@ void adoptFetched(const std::string& scratch) {
 // Shows and keeps what a finished check did, as if it had run here; returns what it found or its stop.
 Outcome<CheckOutcome> commitJob(const platform::ForkedJob& job, const std::string& scratch, std::size_t index,
                                 std::size_t total) {
-  // Shown first, as one job shows it before any stop of its own.
-  for (const platform::OutputChunk& chunk : job.output()) {
-    platform::writeToDescriptor(chunk.stream, chunk.text);
-  }
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
+  }
+  for (const platform::OutputChunk& chunk : job.output()) {
+    platform::writeToDescriptor(chunk.stream, chunk.text);
   }
   const std::string report = scratch + "/" + workSpaceDir("report");
   if (platform::isRealDirectory(report)) {
