@@ -24,6 +24,16 @@ bool wellFormed(const std::string& name, const std::string& version) {
   return platform::isDebianPackageName(name, true) && platform::isDebianVersion(version);
 }
 
+// Unpacks one version's package file and reads its symbols control file; the
+// tree is empty when the unpacking failed.
+AbiSide unpackSide(const VersionToFetch& side) {
+  AbiSide unpacked{decompressDeb(side.directory, side.name, side.version), {}, {}};
+  if (!unpacked.tree.empty()) {
+    unpacked.symbolsFile = readPackageSymbolsFile(findPackageFile(side.directory, side.name, side.version));
+  }
+  return unpacked;
+}
+
 }  // namespace
 
 Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldName, const std::string& oldVersion,
@@ -55,8 +65,10 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
     return Verdict::Failed;
   }
 
-  AbiSide oldAbi{decompressDeb(oldSide.directory, oldName, oldVersion), {}, {}};
-  AbiSide newAbi{decompressDeb(newSide.directory, newName, newVersion), {}, {}};
+  // Unpacking is mostly decompression on one processor: the two versions go side by side.
+  std::future<AbiSide> oldUnpacked = std::async(std::launch::async, unpackSide, oldSide);
+  AbiSide newAbi = unpackSide(newSide);
+  AbiSide oldAbi = oldUnpacked.get();
   if (oldAbi.tree.empty() || newAbi.tree.empty()) {
     Log("ABI DecompressDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
@@ -78,9 +90,6 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
     newAbi.debug = fetchDebugInputs(tool, newSide.directory, debug.newDebugName, debug.newHeaderPackages, newVersion,
                                     noDebugInfo->path());
   }
-  oldAbi.symbolsFile = readPackageSymbolsFile(findPackageFile(oldSide.directory, oldName, oldVersion));
-  newAbi.symbolsFile = readPackageSymbolsFile(findPackageFile(newSide.directory, newName, newVersion));
-
   const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), newName, label, oldAbi, newAbi);
   for (const FailedComparison& failure : compared.failures) {
     const std::string line = "ABI Compare Fail: " + label + ": " + failure.key + " (abidiff: " + failure.reason + ")";
