@@ -85,10 +85,13 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
   oldAbi.debug = {noDebugInfo->path(), {}, false};
   newAbi.debug = oldAbi.debug;
   if (const DebugPackages debug = debugPackages.valid() ? debugPackages.get() : DebugPackages{}; debug.found) {
-    oldAbi.debug = fetchDebugInputs(tool, oldSide.directory, debug.oldDebugName, debug.oldHeaderPackages, oldVersion,
-                                    noDebugInfo->path());
+    // Each version's debug packages go to its own directory: both fetches run at once.
+    std::future<DebugInputs> oldDebug =
+        std::async(std::launch::async, fetchDebugInputs, tool, oldSide.directory, debug.oldDebugName,
+                   debug.oldHeaderPackages, oldVersion, noDebugInfo->path());
     newAbi.debug = fetchDebugInputs(tool, newSide.directory, debug.newDebugName, debug.newHeaderPackages, newVersion,
                                     noDebugInfo->path());
+    oldAbi.debug = oldDebug.get();
   }
   const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), newName, label, oldAbi, newAbi);
   for (const FailedComparison& failure : compared.failures) {
