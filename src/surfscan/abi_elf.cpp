@@ -193,9 +193,9 @@ void readSymbols(Elf* elf, const Sections& sections, std::vector<ElfSymbol>& sym
 }
 
 // Tells whether the section header table, if the object has one, lies inside
-// the file: libelf takes a truncated object for one without sections, and the
-// tools that read it after us reject it. With more sections than e_shnum can
-// hold it is 0 and the first entry holds the count: that entry must be inside.
+// the file: libelf takes a truncated object for one without sections, where nm
+// rejects it as no object. With more sections than e_shnum can hold it is 0
+// and the first entry holds the count: that entry must be inside.
 bool sectionHeadersInside(const GElf_Ehdr& header, off_t fileSize) {
   if (header.e_shoff == 0) {
     return true;
