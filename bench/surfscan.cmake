@@ -13,7 +13,7 @@ add_custom_target(bench_surfscan
 
 # surfscan: the objects of a real library tree (a copy of this machine's libc6,
 # or the unpacked trees given as arguments), nm asked about every entry against
-# findNmBinary; both object sets must be equal. Run with
+# findObjects (libelf); both object sets must be equal. Run with
 # `cmake --build BUILD --target bench_surfscan_abi` or `build/bin/surfscan_abi_objects_bench [TREE...]`.
 add_executable(surfscan_abi_objects_bench ${CMAKE_CURRENT_LIST_DIR}/surfscan_abi_objects_bench.cpp)
 target_link_libraries(surfscan_abi_objects_bench PRIVATE surfscan_lib kit_settings)

@@ -1,11 +1,10 @@
 // The objects of a real library tree, found by asking nm about every entry
-// (one start each, links taken inside the tree) and by findNmBinary (nm only for ELF and archive files,
-// many per start); both object sets must be equal. Without arguments the tree
+// (one start each, links taken inside the tree) and by findObjects (libelf,
+// each file read once, no process started); both object sets must be equal. Without arguments the tree
 // is a copy of the files of this machine's libc6 package; with arguments, each
 // argument is an unpacked package tree to measure.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -85,30 +84,11 @@ std::set<std::string> nmOnEveryEntry(const std::string& tree, std::size_t& start
   return keys;
 }
 
-// Counts nm's starts through a pass-through nm put first on PATH.
-std::size_t countedStarts(const std::string& tree, const fs::path& scratch) {
-  const fs::path bin = scratch / "bin";
-  const fs::path log = scratch / "nm.log";
-  fs::create_directories(bin);
-  fs::remove(log);
-  if (!platform::writeFileAtomically(
-          (bin / "nm").string(), "#!/bin/sh\necho start >> '" + log.string() + "'\nexec /usr/bin/nm \"$@\"\n", 0700)) {
-    return 0;
-  }
-  const char* path = std::getenv("PATH");
-  const std::string oldPath = path != nullptr ? path : "/usr/bin:/bin";
-  ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
-  findNmBinary(tree);
-  ::setenv("PATH", oldPath.c_str(), 1);
-  return platform::splitLines(platform::readWholeFile(log.string()).value_or(""), platform::LastPiece::DropIfEmpty)
-      .size();
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool measure(const std::string& tree, const fs::path& scratch) {
+bool measure(const std::string& tree) {
   std::size_t everyEntryStarts = 0;
   std::vector<std::string> outside;
   auto start = std::chrono::steady_clock::now();
@@ -116,18 +96,17 @@ bool measure(const std::string& tree, const fs::path& scratch) {
   const double everyEntrySeconds = secondsSince(start);
 
   start = std::chrono::steady_clock::now();
-  const ObjectSet found = findNmBinary(tree);
+  const TreeObjects found = findObjects(tree);
   const double foundSeconds = secondsSince(start);
   std::set<std::string> foundKeys;
-  for (const auto& [pairing, object] : found) {
+  for (const auto& [pairing, object] : found.objects) {
     foundKeys.insert(object.key);
   }
-  const std::size_t foundStarts = countedStarts(tree, scratch);
 
   std::printf(
-      "%s\n  %zu objects; nm on every entry: %zu starts, %.2f s; findNmBinary: %zu starts, %.2f s; "
+      "%s\n  %zu objects; nm on every entry: %zu starts, %.2f s; findObjects: %zu files read, %.2f s; "
       "%.1fx faster\n",
-      tree.c_str(), foundKeys.size(), everyEntryStarts, everyEntrySeconds, foundStarts, foundSeconds,
+      tree.c_str(), foundKeys.size(), everyEntryStarts, everyEntrySeconds, found.facts.size(), foundSeconds,
       everyEntrySeconds / foundSeconds);
   for (const std::string& key : outside) {
     std::printf("  %s: nm reads it only through a link out of the tree, so it is no object\n", key.c_str());
@@ -141,7 +120,7 @@ bool measure(const std::string& tree, const fs::path& scratch) {
     }
     for (const std::string& key : foundKeys) {
       if (everyEntry.count(key) == 0) {
-        std::cerr << "  only findNmBinary: " << key << '\n';
+        std::cerr << "  only findObjects: " << key << '\n';
       }
     }
     return false;
@@ -168,7 +147,7 @@ int main(int argc, char** argv) {
   }
   bool equal = true;
   for (const std::string& tree : trees) {
-    equal = measure(tree, scratch) && equal;
+    equal = measure(tree) && equal;
   }
   return equal ? 0 : 1;
 }

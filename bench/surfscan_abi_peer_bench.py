@@ -2,18 +2,20 @@
 """Benchmark: the ABI check of one package between two versions, fetch
 included, against its peer on the same packages in the same run: `apt
 download` of both package files, then `abipkgdiff` on them. Each package is
-measured ROUNDS times, the two sides alternating which goes first, each run in
-a fresh scratch directory; the figure is the median over packages of
-surfscan's median time over the peer's.
+measured ROUNDS times, the sides taking turns at going first, each run in a
+fresh scratch directory; the figure is the median over packages of
+surfscan's median time over the peer's. With --baseline, an older surfscan
+binary is measured in the same rounds, so before and after share the
+machine's load.
 
-usage: surfscan_abi_peer_bench.py SURFSCAN [ROUNDS] [PACKAGE OLD NEW]...
+usage: surfscan_abi_peer_bench.py SURFSCAN [--baseline OLD_SURFSCAN] [ROUNDS] [PACKAGE OLD NEW]...
 (APT_CONFIG must reach both versions; by default six Debian 12 -> 13 upgrades)"""
 
+import argparse
 import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -59,29 +61,39 @@ def peerRun(package, old, new, env):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    surfscan = os.path.abspath(sys.argv[1])
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    rest = sys.argv[3:]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("surfscan")
+    parser.add_argument("--baseline")
+    parser.add_argument("rest", nargs="*")
+    arguments = parser.parse_intermixed_args()
+    rest = arguments.rest
+    rounds = int(rest.pop(0)) if rest and rest[0].isdigit() else 3
     packages = [tuple(rest[i:i + 3]) for i in range(0, len(rest), 3)] if rest else PACKAGES
     env = dict(os.environ, LC_ALL="C.UTF-8", ASAN_OPTIONS="detect_leaks=0")
-    ratios = []
-    print("%-14s %10s %10s %7s" % ("package", "surfscan", "peer", "ratio"))
+    sides = [("surfscan", lambda p, o, n, b=os.path.abspath(arguments.surfscan): surfscanRun(b, p, o, n, env)),
+             ("peer", lambda p, o, n: peerRun(p, o, n, env))]
+    if arguments.baseline:
+        sides.append(("baseline",
+                      lambda p, o, n, b=os.path.abspath(arguments.baseline): surfscanRun(b, p, o, n, env)))
+    ratios = {"surfscan": [], "baseline": []}
+    print("%-14s" % "package" + "".join("%10s" % name for name, _ in sides) + "   ratio" +
+          (" before" if arguments.baseline else ""))
     for package, old, new in packages:
-        ours, peers = [], []
-        for round in range(rounds):
-            if round % 2 == 0:
-                ours.append(surfscanRun(surfscan, package, old, new, env))
-                peers.append(peerRun(package, old, new, env))
-            else:
-                peers.append(peerRun(package, old, new, env))
-                ours.append(surfscanRun(surfscan, package, old, new, env))
-        ratio = statistics.median(ours) / statistics.median(peers)
-        ratios.append(ratio)
-        print("%-14s %9.2fs %9.2fs %7.2f" % (package, statistics.median(ours), statistics.median(peers), ratio),
-              flush=True)
-    print("median ratio surfscan/peer: %.2f" % statistics.median(ratios))
+        times = {name: [] for name, _ in sides}
+        for turn in range(rounds):
+            # Each side in turn goes first, so none always meets a cold or a warm machine.
+            for name, run in sides[turn % len(sides):] + sides[:turn % len(sides)]:
+                times[name].append(run(package, old, new))
+        medians = {name: statistics.median(values) for name, values in times.items()}
+        line = "%-14s" % package + "".join("%9.2fs" % medians[name] for name, _ in sides)
+        for name in ("surfscan", "baseline"):
+            if name in medians:
+                ratios[name].append(medians[name] / medians["peer"])
+                line += " %6.2f" % ratios[name][-1]
+        print(line, flush=True)
+    print("median ratio surfscan/peer: %.2f" % statistics.median(ratios["surfscan"]))
+    if arguments.baseline:
+        print("median ratio baseline/peer: %.2f" % statistics.median(ratios["baseline"]))
 
 
 if __name__ == "__main__":

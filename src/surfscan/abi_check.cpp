@@ -25,6 +25,24 @@ bool wellFormed(const std::string& name, const std::string& version) {
   return platform::isDebianPackageName(name, true) && platform::isDebianVersion(version);
 }
 
+// Unpacks one version's package file and reads its symbols control file; the
+// tree is empty when the unpacking failed.
+// One version unpacked: its tree, or why it could not be unpacked, and what
+// the comparison reads of it.
+struct UnpackedSide {
+  platform::Result<std::string> tree;
+  AbiSide abi;
+};
+
+UnpackedSide unpackSide(const VersionToFetch& side) {
+  UnpackedSide unpacked{decompressDeb(side.directory, side.name, side.version), {}};
+  if (unpacked.tree) {
+    unpacked.abi.tree = *unpacked.tree;
+    unpacked.abi.symbolsFile = readPackageSymbolsFile(findPackageFile(side.directory, side.name, side.version));
+  }
+  return unpacked;
+}
+
 }  // namespace
 
 Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldName, const std::string& oldVersion,
@@ -62,25 +80,27 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
     return Verdict::Failed;
   }
 
-  const platform::Result<std::string> oldTree = decompressDeb(oldSide.directory, oldName, oldVersion);
-  const platform::Result<std::string> newTree = decompressDeb(newSide.directory, newName, newVersion);
-  for (const platform::Result<std::string>* tree : {&oldTree, &newTree}) {
-    if (!*tree && tree->error().diskFull) {
-      platform::logLine(tree->error().message + ": " + tree->error().detail);
+  // Unpacking is mostly decompression on one processor: the two versions go side by side.
+  std::future<UnpackedSide> oldUnpacking = std::async(std::launch::async, unpackSide, oldSide);
+  UnpackedSide newUnpacked = unpackSide(newSide);
+  UnpackedSide oldUnpacked = oldUnpacking.get();
+  for (const UnpackedSide* side : {&oldUnpacked, &newUnpacked}) {
+    if (!side->tree && side->tree.error().diskFull) {
+      platform::logLine(side->tree.error().message + ": " + side->tree.error().detail);
       return fullDiskStop("ABI DecompressDeb Fail: " + label);
     }
   }
-  if (!oldTree || !newTree) {
+  if (!oldUnpacked.tree || !newUnpacked.tree) {
     Log("ABI DecompressDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DecompressDeb Fail: " + label + "\n");
     recordCheckFailure({"abi", newName, oldVersion, newVersion, "DecompressDeb",
                         "cannot unpack the package file of " +
-                            (!oldTree ? oldName + " " + oldVersion : newName + " " + newVersion) +
+                            (!oldUnpacked.tree ? oldName + " " + oldVersion : newName + " " + newVersion) +
                             " with dpkg-deb -X"});
     return Verdict::Failed;
   }
-  AbiSide oldAbi{*oldTree, {}, {}};
-  AbiSide newAbi{*newTree, {}, {}};
+  AbiSide oldAbi = std::move(oldUnpacked.abi);
+  AbiSide newAbi = std::move(newUnpacked.abi);
 
   // abidiff always gets debug directories: without them it reads the build
   // host's /usr/lib/debug, whose files describe the host, not the package.
@@ -92,14 +112,14 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
   oldAbi.debug = {noDebugInfo->path(), {}, false};
   newAbi.debug = oldAbi.debug;
   if (const DebugPackages debug = debugPackages.valid() ? debugPackages.get() : DebugPackages{}; debug.found) {
-    oldAbi.debug = fetchDebugInputs(tool, oldSide.directory, debug.oldDebugName, debug.oldHeaderPackages, oldVersion,
-                                    noDebugInfo->path());
+    // Each version's debug packages go to its own directory: both fetches run at once.
+    std::future<DebugInputs> oldDebug =
+        std::async(std::launch::async, fetchDebugInputs, tool, oldSide.directory, debug.oldDebugName,
+                   debug.oldHeaderPackages, oldVersion, noDebugInfo->path());
     newAbi.debug = fetchDebugInputs(tool, newSide.directory, debug.newDebugName, debug.newHeaderPackages, newVersion,
                                     noDebugInfo->path());
+    oldAbi.debug = oldDebug.get();
   }
-  oldAbi.symbolsFile = readPackageSymbolsFile(findPackageFile(oldSide.directory, oldName, oldVersion));
-  newAbi.symbolsFile = readPackageSymbolsFile(findPackageFile(newSide.directory, newName, newVersion));
-
   const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), newName, label, oldAbi, newAbi);
   for (const FailedComparison& failure : compared.failures) {
     const std::string line = "ABI Compare Fail: " + label + ": " + failure.key + " (abidiff: " + failure.reason + ")";

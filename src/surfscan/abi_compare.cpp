@@ -1,5 +1,10 @@
 #include "surfscan/abi_compare.h"
 
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "platform/file_util.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
@@ -124,42 +129,96 @@ std::string archiveText(const SymbolChanges& changes) {
   return text + "\n";
 }
 
-void comparePair(const LibraryPair& pair, const AbiSide& oldSide, const AbiSide& newSide, AbiComparison& outcome,
-                 PackageReports& reports) {
+AbiObject objectOf(const AbiLibrary& library) { return {library.key, library.path}; }
+
+// What one pair of libraries needs before it is judged: its symbol changes
+// and, where the tables alone cannot tell, abidiff's comparison.
+struct PairPlan {
+  SymbolChanges changes;
+  bool archive = false;  // a static archive, which abidiff never sees
+  bool withDebugInfo = false;
+  bool runAbidiff = false;
+  BinaryComparison comparison;
+};
+
+PairPlan planPair(const LibraryPair& pair, const AbiSide& oldSide, const AbiSide& newSide) {
   const AbiLibrary& oldLibrary = *pair.oldLibrary;
   const AbiLibrary& newLibrary = *pair.newLibrary;
-  const AbiObject oldObject{oldLibrary.key, oldLibrary.path};
-  const AbiObject newObject{newLibrary.key, newLibrary.path};
+  PairPlan plan;
+  plan.changes = compareSymbols(oldLibrary.facts.symbols, newLibrary.facts.symbols);
+  // abidiff reads no static archive (it aborts on some): its symbols say it all.
+  plan.archive = oldLibrary.facts.archive || newLibrary.facts.archive;
+  if (plan.archive) {
+    return plan;
+  }
+  plan.withDebugInfo = (oldSide.debug.fromPackage && newSide.debug.fromPackage) ||
+                       (oldLibrary.facts.hasDebugInfo && newLibrary.facts.hasDebugInfo);
+  // Without debug information abidiff compares only what the symbol tables
+  // say (symbols, SONAME, architecture): where those agree it would print
+  // nothing, and a start costs more than the comparison (libc6 has 250 such
+  // modules).
+  const SymbolChanges& changes = plan.changes;
+  const bool nothingToAdd = !plan.withDebugInfo && oldLibrary.facts.soname == newLibrary.facts.soname &&
+                            oldLibrary.facts.machine == newLibrary.facts.machine && changes.added.empty() &&
+                            changes.removed.empty() && changes.addedPrivate.empty() && changes.removedPrivate.empty() &&
+                            !oldLibrary.facts.symbols.empty();
+  plan.runAbidiff = !nothingToAdd;
+  if (nothingToAdd) {
+    plan.comparison = {
+        changedHeading(oldSide.tree, objectOf(oldLibrary), newSide.tree, objectOf(newLibrary)) + kNoChanges,
+        AbiDiffResult::NoChange, ""};
+  }
+  return plan;
+}
+
+// Runs the abidiff comparisons the plans ask for, as many at once as the
+// machine has processors: each is one process reading two files.
+void runAbidiffs(const std::vector<LibraryPair>& pairs, const AbiSide& oldSide, const AbiSide& newSide,
+                 std::vector<PairPlan>& plans) {
+  std::vector<std::size_t> wanted;
+  for (std::size_t index = 0; index < plans.size(); ++index) {
+    if (plans[index].runAbidiff) {
+      wanted.push_back(index);
+    }
+  }
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t at = next++; at < wanted.size(); at = next++) {
+      const LibraryPair& pair = pairs[wanted[at]];
+      plans[wanted[at]].comparison = compareBinary(oldSide.tree, objectOf(*pair.oldLibrary), oldSide.debug,
+                                                   newSide.tree, objectOf(*pair.newLibrary), newSide.debug);
+    }
+  };
+  const std::size_t workers = std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), wanted.size());
+  std::vector<std::jthread> threads;
+  for (std::size_t started = 1; started < workers; ++started) {
+    threads.emplace_back(work);
+  }
+  work();
+}
+
+void comparePair(const LibraryPair& pair, const PairPlan& plan, const AbiSide& oldSide, const AbiSide& newSide,
+                 AbiComparison& outcome, PackageReports& reports) {
+  const AbiLibrary& oldLibrary = *pair.oldLibrary;
+  const AbiLibrary& newLibrary = *pair.newLibrary;
   const std::string library = newLibrary.name();
   std::string& symbols = reports.symbols;
   symbols += "[Library] " + library + ": " + oldLibrary.key + " --- " + newLibrary.key + "\n";
   if (pair.sonameChanged()) {
     symbols += "[Soname_changed] " + oldLibrary.facts.soname + " --> " + newLibrary.facts.soname + "\n";
   }
-  const SymbolChanges changes = compareSymbols(oldLibrary.facts.symbols, newLibrary.facts.symbols);
+  const SymbolChanges& changes = plan.changes;
   listSymbolChanges(library, changes, symbols);
 
-  if (oldLibrary.facts.archive || newLibrary.facts.archive) {
-    // abidiff reads no static archive (it aborts on some): its symbols say it all.
-    reports.changed += changedHeading(oldSide.tree, oldObject, newSide.tree, newObject) + archiveText(changes);
+  if (plan.archive) {
+    reports.changed +=
+        changedHeading(oldSide.tree, objectOf(oldLibrary), newSide.tree, objectOf(newLibrary)) + archiveText(changes);
     symbols += "[Symbols_only] " + library + "\n";
     return;
   }
 
-  const bool withDebugInfo = (oldSide.debug.fromPackage && newSide.debug.fromPackage) ||
-                             (oldLibrary.facts.hasDebugInfo && newLibrary.facts.hasDebugInfo);
-  // Without debug information abidiff compares only what the symbol tables
-  // say (symbols, SONAME, architecture): where those agree it would print
-  // nothing, and a start costs more than the comparison (libc6 has 250 such
-  // modules).
-  const bool nothingToAdd = !withDebugInfo && oldLibrary.facts.soname == newLibrary.facts.soname &&
-                            oldLibrary.facts.machine == newLibrary.facts.machine && changes.added.empty() &&
-                            changes.removed.empty() && changes.addedPrivate.empty() && changes.removedPrivate.empty() &&
-                            !oldLibrary.facts.symbols.empty();
-  const BinaryComparison comparison =
-      nothingToAdd ? BinaryComparison{changedHeading(oldSide.tree, oldObject, newSide.tree, newObject) + kNoChanges,
-                                      AbiDiffResult::NoChange, ""}
-                   : compareBinary(oldSide.tree, oldObject, oldSide.debug, newSide.tree, newObject, newSide.debug);
+  const bool withDebugInfo = plan.withDebugInfo;
+  const BinaryComparison& comparison = plan.comparison;
   reports.changed += comparison.text;
   if (!withDebugInfo) {
     symbols += "[Symbols_only] " + library + "\n";
@@ -232,13 +291,26 @@ BinaryComparison compareBinary(const std::string& oldTree, const AbiObject& oldO
 
 AbiComparison compareAbi(const std::string& reportAbi, const std::string& name, const std::string& label,
                          const AbiSide& oldSide, const AbiSide& newSide) {
-  const LibrarySet oldLibraries = groupLibraries(oldSide.tree, findNmBinary(oldSide.tree));
-  const LibrarySet newLibraries = groupLibraries(newSide.tree, findNmBinary(newSide.tree));
+  // The two trees are read side by side: each read is mostly waiting for the disk.
+  std::future<LibrarySet> oldRead =
+      std::async(std::launch::async, [&oldSide] { return groupLibraries(oldSide.tree, findObjects(oldSide.tree)); });
+  const LibrarySet newLibraries = groupLibraries(newSide.tree, findObjects(newSide.tree));
+  const LibrarySet oldLibraries = oldRead.get();
+
+  const std::vector<LibraryPair> pairs = pairLibraries(oldLibraries, newLibraries);
+  std::vector<PairPlan> plans(pairs.size());
+  for (std::size_t index = 0; index < pairs.size(); ++index) {
+    if (pairs[index].oldLibrary != nullptr && pairs[index].newLibrary != nullptr) {
+      plans[index] = planPair(pairs[index], oldSide, newSide);
+    }
+  }
+  runAbidiffs(pairs, oldSide, newSide, plans);
 
   AbiComparison outcome;
   PackageReports reports;
   reports.symbols = label + "\n";
-  for (const LibraryPair& pair : pairLibraries(oldLibraries, newLibraries)) {
+  for (std::size_t index = 0; index < pairs.size(); ++index) {
+    const LibraryPair& pair = pairs[index];
     if (pair.newLibrary == nullptr) {
       reports.removed += pair.oldLibrary->key + "\n";
       reports.symbols += "[Removed_library] " + pair.oldLibrary->name() + " " + pair.oldLibrary->key + "\n";
@@ -246,7 +318,7 @@ AbiComparison compareAbi(const std::string& reportAbi, const std::string& name, 
       reports.added += pair.newLibrary->key + "\n";
       reports.symbols += "[Added_library] " + pair.newLibrary->name() + " " + pair.newLibrary->key + "\n";
     } else {
-      comparePair(pair, oldSide, newSide, outcome, reports);
+      comparePair(pair, plans[index], oldSide, newSide, outcome, reports);
     }
   }
 

@@ -72,7 +72,8 @@ struct AbiComparison {
 // entry (abidiff's, or for a static archive, which abidiff never sees, the
 // symbols its members define; without debug information, where symbols,
 // SONAME and architecture agree, the no-changes text abidiff would print,
-// without starting it); Failed.txt and Incompatible.txt list the new
+// without starting it; abidiff runs on as many pairs at once as there are
+// processors, the entries staying in pair order); Failed.txt and Incompatible.txt list the new
 // keys of failed comparisons and of incompatible libraries; Symbols.txt gets
 // the check label, then per library its name and files, SONAME change, symbol
 // changes of the dynamic tables ([Added_function], [Removed_variable],

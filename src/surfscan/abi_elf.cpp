@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gelf.h>
 #include <libelf.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -190,11 +192,24 @@ void readSymbols(Elf* elf, const Sections& sections, std::vector<ElfSymbol>& sym
   }
 }
 
+// Tells whether the section header table, if the object has one, lies inside
+// the file: libelf takes a truncated object for one without sections, where nm
+// rejects it as no object. With more sections than e_shnum can hold it is 0
+// and the first entry holds the count: that entry must be inside.
+bool sectionHeadersInside(const GElf_Ehdr& header, off_t fileSize) {
+  if (header.e_shoff == 0) {
+    return true;
+  }
+  const std::uint64_t entries = header.e_shnum == 0 ? 1 : header.e_shnum;
+  const std::uint64_t size = static_cast<std::uint64_t>(fileSize);
+  return header.e_shoff <= size && entries * header.e_shentsize <= size - header.e_shoff;
+}
+
 ElfFacts readArchive(int fd, Elf* archive) {
   ElfFacts facts;
   facts.archive = true;
   std::set<std::string> seen;
-  Elf_Cmd command = ELF_C_READ;
+  Elf_Cmd command = ELF_C_READ_MMAP;
   for (Elf* member = elf_begin(fd, command, archive); member != nullptr; member = elf_begin(fd, command, archive)) {
     const ElfHandle owned(member);
     if (elf_kind(member) == ELF_K_ELF) {
@@ -225,24 +240,31 @@ std::string ElfSymbol::identity() const { return version.empty() ? name : name +
 platform::Result<ElfFacts> readElfFacts(const std::string& path) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { (void)elf_version(EV_CURRENT); });
-  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!fd) {
     return platform::fail("open " + path + ": " + std::strerror(errno));
   }
-  const ElfHandle elf(elf_begin(fd.get(), ELF_C_READ, nullptr));
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return platform::fail(path + ": not a regular file");
+  }
+  // Mapped, not read: only the headers and tables asked for are paged in.
+  const ElfHandle elf(elf_begin(fd.get(), ELF_C_READ_MMAP, nullptr));
   if (elf.get() == nullptr) {
     return platform::fail(path + ": " + libelfError());
   }
   if (elf_kind(elf.get()) == ELF_K_AR) {
     return readArchive(fd.get(), elf.get());
   }
-  if (elf_kind(elf.get()) != ELF_K_ELF) {
+  GElf_Ehdr header;
+  if (elf_kind(elf.get()) != ELF_K_ELF || gelf_getehdr(elf.get(), &header) == nullptr) {
     return platform::fail(path + ": neither an ELF object nor a static archive");
   }
-  ElfFacts facts;
-  if (GElf_Ehdr header; gelf_getehdr(elf.get(), &header) != nullptr) {
-    facts.machine = header.e_machine;
+  if (!sectionHeadersInside(header, status.st_size)) {
+    return platform::fail(path + ": truncated ELF object (its section headers lie past the end of the file)");
   }
+  ElfFacts facts;
+  facts.machine = header.e_machine;
   const Sections sections = findSections(elf.get(), SHT_DYNSYM);
   facts.hasDebugInfo = sections.debugInfo;
   if (sections.dynamic != nullptr) {

@@ -35,6 +35,8 @@ struct ElfFacts {
   std::vector<ElfSymbol> symbols;
 };
 
-// Reads the facts of the ELF object or static archive at path with libelf; an
-// error naming the path when it is neither or cannot be read.
+// Reads the facts of the ELF object or static archive at path with libelf
+// (never following a link, never waiting on a pipe); an error naming the path
+// when it is neither, when its section headers lie past the end of the file
+// (a truncated object), or when it cannot be read.
 platform::Result<ElfFacts> readElfFacts(const std::string& path);

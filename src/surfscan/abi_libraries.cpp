@@ -2,10 +2,10 @@
 
 #include <set>
 
-LibrarySet groupLibraries(const std::string& tree, const ObjectSet& objects) {
+LibrarySet groupLibraries(const std::string& tree, TreeObjects objects) {
   // The file each resolved path is, under the key that is the file itself.
   std::map<std::string, const AbiObject*> files;
-  for (const auto& [pairing, object] : objects) {
+  for (const auto& [pairing, object] : objects.objects) {
     const auto [entry, inserted] = files.try_emplace(object.path, &object);
     if (!inserted && object.path == tree + object.key) {
       entry->second = &object;
@@ -13,10 +13,7 @@ LibrarySet groupLibraries(const std::string& tree, const ObjectSet& objects) {
   }
   LibrarySet libraries;
   for (const auto& [path, object] : files) {
-    AbiLibrary library{pairingKey(object->key), object->key, path, {}};
-    if (platform::Result<ElfFacts> facts = readElfFacts(path)) {
-      library.facts = std::move(*facts);
-    }
+    AbiLibrary library{pairingKey(object->key), object->key, path, std::move(objects.facts[path])};
     if (!library.facts.soname.empty() && libraries.count(library.facts.soname) == 0) {
       library.id = library.facts.soname;
     }

@@ -21,12 +21,12 @@ struct AbiLibrary {
 // The libraries of one tree by id.
 using LibrarySet = std::map<std::string, AbiLibrary>;
 
-// Groups a tree's objects (see findNmBinary) into libraries: objects that
-// resolve to one file are one library, named by the key of the file itself
-// (not of a link to it); an ELF object with a DT_SONAME is keyed by it, others
-// (and a second file claiming a SONAME already taken) by their pairing key.
-// An object libelf cannot read keeps its pairing key and empty facts.
-LibrarySet groupLibraries(const std::string& tree, const ObjectSet& objects);
+// Groups a tree's objects (see findObjects) into libraries, taking over their
+// facts: objects that resolve to one file are one library, named by the key
+// of the file itself (not of a link to it); an ELF object with a DT_SONAME is
+// keyed by it, others (and a second file claiming a SONAME already taken) by
+// their pairing key.
+LibrarySet groupLibraries(const std::string& tree, TreeObjects objects);
 
 // Returns what is left of a SONAME once digits and dots are dropped from the
 // part before ".so" ("libbfd-2.40-system.so" and "libbfd-2.44-system.so" give

@@ -1,54 +1,43 @@
 #include "surfscan/abi_objects.h"
 
-#include <algorithm>
-#include <set>
 #include <string_view>
-#include <vector>
 
 #include "platform/contained_file.h"
 #include "platform/file_util.h"
-#include "platform/process_runner.h"
 #include "platform/text.h"
 
 namespace {
 
-constexpr std::string_view kElfMagic =
-    "\x7f"
-    "ELF";
-constexpr std::string_view kArchiveMagic = "!<arch>\n";
-
-// nm's exit status counts the files it could not read, modulo 256: a run over
-// 256 bad files would exit 0. Smaller batches keep any failure visible.
-constexpr std::size_t kNmBatch = 128;
-
-// An entry that may be an object: its key and the file nm is to read.
-struct Candidate {
-  std::string key;
-  std::string path;
-};
-
-// nm costs tens of milliseconds per start, and every file it accepts is an ELF
-// object or an archive, so anything else is no object without asking it.
-bool startsLikeObject(const std::string& path) {
-  const platform::Result<std::string> start = platform::readRegularFileStart(path, kArchiveMagic.size());
-  return start && (start->starts_with(kElfMagic) || start->starts_with(kArchiveMagic));
-}
-
-void consider(const std::string& tree, const std::string& path, std::vector<Candidate>& candidates) {
+// Adds the entry at path to found when it resolves, inside the tree, to a file
+// libelf reads; each file is read on its first name only.
+void consider(const std::string& tree, const std::string& path, TreeObjects& found) {
   const std::string relative = path.substr(tree.size());
   // A link's target is looked up inside the tree: an absolute one must not
   // reach the files of the machine that runs the check.
   const platform::Result<std::string> resolved = platform::resolveInTree(tree, relative);
-  if (resolved && startsLikeObject(*resolved)) {
-    candidates.push_back({platform::trimBlanks(relative), *resolved});
+  if (!resolved) {
+    return;
+  }
+  if (found.facts.count(*resolved) == 0) {
+    platform::Result<ElfFacts> read = readElfFacts(*resolved);
+    if (!read) {
+      return;
+    }
+    found.facts.emplace(*resolved, std::move(*read));
+  }
+  const std::string key = platform::trimBlanks(relative);
+  const std::string pairing = pairingKey(key);
+  const auto [entry, inserted] = found.objects.try_emplace(pairing, AbiObject{key, *resolved});
+  if (!inserted && key == pairing) {
+    entry->second = {key, *resolved};
   }
 }
 
 // Visits path, then (for a real directory) its entries in byte order of their
 // names; returns false once a directory cannot be read, which ends the walk.
-bool visit(const std::string& tree, const std::string& path, std::vector<Candidate>& candidates) {
+bool visit(const std::string& tree, const std::string& path, TreeObjects& found) {
   if (!platform::isRealDirectory(path)) {
-    consider(tree, path, candidates);
+    consider(tree, path, found);
     return true;
   }
   const platform::Result<std::vector<std::string>> names = platform::listDirectory(path);
@@ -56,30 +45,11 @@ bool visit(const std::string& tree, const std::string& path, std::vector<Candida
     return false;
   }
   for (const std::string& name : *names) {
-    if (!visit(tree, path + "/" + name, candidates)) {
+    if (!visit(tree, path + "/" + name, found)) {
       return false;
     }
   }
   return true;
-}
-
-// Adds to accepted the files of [first, last) for which "nm -D" alone would
-// exit 0. One run answers for a whole batch when it exits 0, as nm reads each
-// file on its own; a batch it rejects is asked about again in halves.
-void askNm(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator last,
-           std::set<std::string>& accepted) {
-  platform::ProcessRequest request;
-  request.argv = {"nm", "-D"};
-  request.argv.insert(request.argv.end(), first, last);
-  if (platform::runProcess(request).succeeded()) {
-    accepted.insert(first, last);
-    return;
-  }
-  if (last - first > 1) {
-    const auto middle = first + (last - first) / 2;
-    askNm(first, middle, accepted);
-    askNm(middle, last, accepted);
-  }
 }
 
 }  // namespace
@@ -93,34 +63,8 @@ std::string pairingKey(const std::string& key) {
   return key;
 }
 
-ObjectSet findNmBinary(const std::string& tree) {
-  std::vector<Candidate> candidates;
-  visit(tree, tree, candidates);
-
-  // A link and its target are one file to nm.
-  std::vector<std::string> files;
-  std::set<std::string> seen;
-  for (const Candidate& candidate : candidates) {
-    if (seen.insert(candidate.path).second) {
-      files.push_back(candidate.path);
-    }
-  }
-  std::set<std::string> accepted;
-  for (std::size_t start = 0; start < files.size(); start += kNmBatch) {
-    const auto first = files.cbegin() + static_cast<std::ptrdiff_t>(start);
-    askNm(first, first + static_cast<std::ptrdiff_t>(std::min(kNmBatch, files.size() - start)), accepted);
-  }
-
-  ObjectSet objects;
-  for (const Candidate& candidate : candidates) {
-    if (accepted.count(candidate.path) == 0) {
-      continue;
-    }
-    const std::string pairing = pairingKey(candidate.key);
-    const auto [entry, inserted] = objects.try_emplace(pairing, AbiObject{candidate.key, candidate.path});
-    if (!inserted && candidate.key == pairing) {
-      entry->second = {candidate.key, candidate.path};
-    }
-  }
-  return objects;
+TreeObjects findObjects(const std::string& tree) {
+  TreeObjects found;
+  visit(tree, tree, found);
+  return found;
 }

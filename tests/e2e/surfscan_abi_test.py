@@ -1,5 +1,6 @@
 """surfscan -mode abi: the ABI check of binary packages of the test world with
-the real apt, dpkg-deb, nm and abidiff, one package or a change list."""
+the real apt, dpkg-deb and abidiff, one package or a change list; nm is the
+oracle for which files are objects."""
 
 import json
 import os
@@ -35,17 +36,10 @@ def symbolSections(report):
     return sections
 
 
-def startsLikeObject(path):
-    with open(path, "rb") as f:
-        start = f.read(8)
-    return start.startswith(b"\x7fELF") or start == b"!<arch>\n"
-
-
 def nmOnEveryEntry(tree):
     """Returns the files (keys of the real files, links resolved inside the
-    tree) that nm -D accepts when asked about every entry, and how many
-    entries are, or link to, an ELF or archive file."""
-    keys, candidates = set(), 0
+    tree) that nm -D accepts when asked about every entry."""
+    keys = set()
     for directory, dirs, files in os.walk(tree):
         for name in dirs + files:
             path = os.path.join(directory, name)
@@ -53,11 +47,9 @@ def nmOnEveryEntry(tree):
             while os.path.islink(target):
                 link = os.readlink(target)
                 target = tree + link if link.startswith("/") else os.path.join(os.path.dirname(target), link)
-            if os.path.isfile(target) and startsLikeObject(target):
-                candidates += 1
             if subprocess.run(["nm", "-D", target], capture_output=True).returncode == 0:
                 keys.add(os.path.normpath(target)[len(tree):])
-    return keys, candidates
+    return keys
 
 
 def readFile(path):
@@ -227,7 +219,7 @@ class AbiCheckTest(ScratchTestCase):
         self.assertEqual(rows[5]["F"], ("仅符号", link % "libfoo-dev" + "Symbols.txt"))
         self.assertTrue(rows[5]["E"][0].startswith("新增函数符号:"), rows[5])
 
-    def test_objects_are_those_nm_accepts_and_nm_sees_only_object_files(self):
+    def test_objects_are_those_nm_accepts_without_starting_nm(self):
         # Every package of the world, each version checked against itself, so
         # every library (one real file, however many links name it) is
         # compared once and named in Changed.txt.
@@ -239,20 +231,18 @@ class AbiCheckTest(ScratchTestCase):
         tools = os.path.join(self.scratch, "tools")
         os.makedirs(tools)
         with open(os.path.join(tools, "nm"), "w") as f:
-            # One line per start: the files asked about, separated by tabs.
-            f.write('#!/bin/sh\nshift\nIFS="\t"\necho "$*" >> "%s/nm.log"\nexec /usr/bin/nm -D "$@"\n'
-                    % self.scratch)
+            # libelf reads the objects: a start of nm is logged.
+            f.write('#!/bin/sh\necho "$*" >> "%s/nm.log"\nexec /usr/bin/nm "$@"\n' % self.scratch)
         os.chmod(os.path.join(tools, "nm"), 0o755)
         env = dict(self.env, PATH=tools + os.pathsep + self.env["PATH"])
         proc = self.run([self.surfscan, "-mode", "abi", "-filename", "changes.txt"], env=env)
         self.assertIn(proc.returncode, (0, 1), proc.stdout + proc.stderr)
 
-        candidates, objects = 0, set()
+        objects = set()
         for name, version in checks:
             with self.subTest(package=name, version=version):
                 tree = os.path.join("sources", "old", "%s_%s" % (name, version.split(":")[-1].split("+b")[0]))
-                expected, entries = nmOnEveryEntry(os.path.join(self.scratch, tree))
-                candidates += 2 * entries
+                expected = nmOnEveryEntry(os.path.join(self.scratch, tree))
                 changed = self.report(name, "Changed") or ""
                 found = {line.split(" --- ")[0][len("[Changed_binary] " + tree):]
                          for line in changed.splitlines()
@@ -262,10 +252,7 @@ class AbiCheckTest(ScratchTestCase):
         self.assertLessEqual({("libfoo1", self.lib.replace("/usr/lib/", "/lib/") + "libfoo.so.1.0.0"),
                               ("libfoo1", self.lib + "libfoo.so.1.1.0"), ("libfoo-dev", self.lib + "libfoo.a"),
                               ("bar-utils", "/usr/bin/bar-tool")}, objects)
-        starts = readFile(os.path.join(self.scratch, "nm.log")).splitlines()
-        self.assertLessEqual(len(starts), candidates)
-        for path in {path for start in starts for path in start.split("\t")}:
-            self.assertTrue(startsLikeObject(os.path.join(self.scratch, path)), path)
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, "nm.log")))
 
     def test_unchanged_object_epoch_and_binnmu_trees(self):
         self.check("bar-utils", "1:2.0", "1:2.1")

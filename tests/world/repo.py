@@ -107,7 +107,7 @@ def _barLayout(ma, upstream):
 def _barBuild(tree, out, ma, upstream):
     _run(["gcc", "-shared", "-fPIC", "-g", "-O0", "-Wl,-soname,libbar.so.2",
           os.path.join(tree, "bar.c"), "-o", os.path.join(out, "libbar.so.2")])
-    # An emptied dynamic string table: nm -D still accepts the object, abidiff
+    # An emptied dynamic string table: still an object to libelf, abidiff
     # cannot read its symbols and exits with its error bit (status 1).
     empty = os.path.join(out, "empty")
     open(empty, "w").close()

@@ -63,7 +63,7 @@ TEST(AbiLibraries, OneLibraryPerRealFileKeyedBySoname) {
   fs::create_symlink("/usr/lib/x/libz.so.1", tree + "/lib64/libz.so.1");
   abi_test::buildSharedObject(tree + "/usr/lib/x/plugin.so", "int run(void) { return 0; }\n");
 
-  const LibrarySet libraries = groupLibraries(tree, findNmBinary(tree));
+  const LibrarySet libraries = groupLibraries(tree, findObjects(tree));
   ASSERT_EQ(libraries.size(), 2U);
   const AbiLibrary& libz = libraries.at("libz.so.1");
   EXPECT_EQ(libz.key, "/usr/lib/x/libz.so.1.3.1");

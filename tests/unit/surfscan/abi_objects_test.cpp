@@ -3,59 +3,35 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "abi_test_support.h"
-#include "platform/text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Puts a pass-through nm first on PATH that logs, one line per start, the
-// files it is asked about.
-class CountedNm {
-public:
-  explicit CountedNm(const fs::path& directory) : m_log(directory / "nm.log") {
-    const char* path = std::getenv("PATH");
-    m_oldPath = path != nullptr ? path : "/usr/bin:/bin";
-    const fs::path script = directory / "bin/nm";
-    abi_test::writeFile(
-        script, "#!/bin/sh\nshift\nIFS='\t'\necho \"$*\" >> '" + m_log.string() + "'\nexec /usr/bin/nm -D \"$@\"\n");
-    fs::permissions(script, fs::perms::owner_all);
-    ::setenv("PATH", ((directory / "bin").string() + ":" + m_oldPath).c_str(), 1);
+// Tells whether "nm -D" alone accepts the file: the test of an object the
+// check held before it read objects with libelf, and still must agree with.
+bool nmAccepts(const fs::path& path) {
+  platform::ProcessRequest request;
+  request.argv = {"nm", "-D", path.string()};
+  return platform::runProcess(request).succeeded();
+}
+
+// Writes a copy of the file at from to to with bytes replaced at offsets.
+void patchCopy(const fs::path& from, const fs::path& to, const std::map<std::size_t, std::string>& patches) {
+  std::string content = abi_test::readFile(from);
+  for (const auto& [offset, bytes] : patches) {
+    ASSERT_LE(offset + bytes.size(), content.size());
+    content.replace(offset, bytes.size(), bytes);
   }
-  ~CountedNm() { ::setenv("PATH", m_oldPath.c_str(), 1); }
-  CountedNm(const CountedNm&) = delete;
-  CountedNm& operator=(const CountedNm&) = delete;
+  abi_test::writeFile(to, content);
+}
 
-  // Returns how many times nm was started.
-  std::size_t starts() const { return runs().size(); }
-
-  // Returns the files nm was asked about, sorted, each once.
-  std::vector<std::string> asked() const {
-    std::set<std::string> paths;
-    for (const std::string& run : runs()) {
-      for (const std::string& path : platform::splitAt(run, '\t')) {
-        paths.insert(path);
-      }
-    }
-    return {paths.begin(), paths.end()};
-  }
-
-private:
-  std::vector<std::string> runs() const {
-    return platform::splitLines(abi_test::readFile(m_log), platform::LastPiece::DropIfEmpty);
-  }
-
-  fs::path m_log;
-  std::string m_oldPath;
-};
-
-TEST(AbiObjects, LinksResolveInsideTheTreeAndNmIsAskedOnlyAboutObjectFiles) {
+TEST(AbiObjects, LinksResolveInsideTheTreeAndEachFileIsReadOnce) {
   auto scratch = abi_test::scratch();
   const fs::path root = scratch.path();
   const fs::path tree = root / "libfoo1_1.0";
@@ -72,13 +48,9 @@ TEST(AbiObjects, LinksResolveInsideTheTreeAndNmIsAskedOnlyAboutObjectFiles) {
   fs::create_symlink("missing.so", lib / "dangling.so");
   fs::create_symlink("../plugins", lib / "plugins");  // a directory is no object
   abi_test::writeFile(lib / "libfake.so", "not an object\n");
-  abi_test::writeFile(lib / "fake-elf.so",
-                      "\x7f"
-                      "ELF but nothing more\n");
   abi_test::writeFile(tree / "usr/share/doc/libfoo1/README", "text\n");
   ASSERT_EQ(::mkfifo((lib / "pipe.so").c_str(), 0600), 0);  // must not hang the walk
 
-  CountedNm nm(root);
   const ObjectSet expected = {
       {"/usr/lib/plugins/deep/plugin.so",
        {"/usr/lib/plugins/deep/plugin.so", tree.string() + "/usr/lib/plugins/deep/plugin.so"}},
@@ -88,38 +60,58 @@ TEST(AbiObjects, LinksResolveInsideTheTreeAndNmIsAskedOnlyAboutObjectFiles) {
       {"/usr/lib/x86_64-linux-gnu/libfoo.so.1.0.0",
        {"/usr/lib/x86_64-linux-gnu/libfoo.so.1.0.0", libDir + "libfoo.so.1.0.0"}},
   };
-  const ObjectSet found = findNmBinary(tree.string());
-  ASSERT_EQ(found.size(), expected.size());
+  const TreeObjects found = findObjects(tree.string());
+  ASSERT_EQ(found.objects.size(), expected.size());
   for (const auto& [pairing, object] : expected) {
-    ASSERT_EQ(found.count(pairing), 1U) << pairing;
-    EXPECT_EQ(found.at(pairing).key, object.key);
-    EXPECT_EQ(found.at(pairing).path, object.path);
+    ASSERT_EQ(found.objects.count(pairing), 1U) << pairing;
+    EXPECT_EQ(found.objects.at(pairing).key, object.key);
+    EXPECT_EQ(found.objects.at(pairing).path, object.path);
   }
-  // Only files that start like objects; the three names of libfoo.so.1.0.0
-  // are one file. fake-elf.so makes a run fail, so the run is repeated on
-  // halves until each file has its own answer.
-  const std::vector<std::string> asked = {
-      tree.string() + "/usr/lib/plugins/deep/plugin.so",
-      libDir + "fake-elf.so",
-      libDir + "libfoo.a",
-      libDir + "libfoo.so.1.0.0",
-  };
-  EXPECT_EQ(nm.asked(), asked);
-  EXPECT_EQ(nm.starts(), 5U);  // all four, two halves, then the half holding fake-elf.so file by file
+  // The three names of libfoo.so.1.0.0 are one file with one set of facts.
+  std::vector<std::string> files;
+  for (const auto& [path, facts] : found.facts) {
+    files.push_back(path);
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{tree.string() + "/usr/lib/plugins/deep/plugin.so", libDir + "libfoo.a",
+                                             libDir + "libfoo.so.1.0.0"}));
+  EXPECT_EQ(found.facts.at(libDir + "libfoo.so.1.0.0").symbols.size(), 1U);
 }
 
-TEST(AbiObjects, OneNmRunAnswersForManyObjects) {
+// The files the check takes for objects are those nm -D accepts: any ELF file
+// whose section headers lie inside it, whatever its type or machine, and any
+// archive, whatever its members.
+TEST(AbiObjects, ObjectsAreTheFilesNmAccepts) {
   auto scratch = abi_test::scratch();
-  const fs::path tree = fs::path(scratch.path()) / "gconv";
-  abi_test::buildSharedObject(tree / "module0.so", "int gconv(void) { return 0; }\n");
-  for (int i = 1; i < 200; ++i) {
-    fs::copy_file(tree / "module0.so", tree / ("module" + std::to_string(i) + ".so"));
+  const fs::path tree = fs::path(scratch.path()) / "tree";
+  abi_test::buildSharedObject(tree / "good.so", "int f(void) { return 1; }\n");
+  abi_test::runTool({"gcc", "-c", "-x", "c", "-o", (tree / "relocatable.o").string(), "/dev/null"});
+  const std::string whole = abi_test::readFile(tree / "good.so");
+  abi_test::writeFile(tree / "truncated.so", whole.substr(0, whole.size() / 2));
+  abi_test::writeFile(tree / "header-only.so", whole.substr(0, 64));
+  abi_test::writeFile(tree / "fake-elf.so",
+                      "\x7f"
+                      "ELF but nothing more\n");
+  // ELF64 header fields: e_ident[EI_CLASS] at 4, e_machine at 18, e_shoff at
+  // 40, e_shnum at 60, e_shstrndx at 62.
+  patchCopy(tree / "good.so", tree / "aarch64.so", {{18, std::string("\xb7\x00", 2)}});
+  patchCopy(tree / "good.so", tree / "bad-class.so", {{4, "\x09"}});
+  patchCopy(tree / "good.so", tree / "no-section-headers.so", {{40, std::string(8, '\0')}, {60, std::string(4, '\0')}});
+  patchCopy(tree / "good.so", tree / "past-the-end.so", {{40, "\xff\xff\xff\x7f"}});
+  abi_test::writeFile(tree / "empty.a", "!<arch>\n");
+  abi_test::writeFile(tree / "member.txt", "text\n");
+  abi_test::runTool({"ar", "rcD", (tree / "text-only.a").string(), (tree / "member.txt").string()});
+
+  const std::set<std::string> expected = {"/aarch64.so",    "/empty.a",    "/good.so", "/no-section-headers.so",
+                                          "/relocatable.o", "/text-only.a"};
+  std::set<std::string> found;
+  for (const auto& [pairing, object] : findObjects(tree.string()).objects) {
+    found.insert(object.key);
   }
-  abi_test::writeFile(tree / "gconv-modules", "module text\n");
-  CountedNm nm(scratch.path());
-  EXPECT_EQ(findNmBinary(tree.string()).size(), 200U);
-  EXPECT_EQ(nm.starts(), 2U);  // batches of at most 128 files
-  EXPECT_EQ(nm.asked().size(), 200U);
+  EXPECT_EQ(found, expected);
+  for (const auto& entry : fs::directory_iterator(tree)) {
+    const std::string key = "/" + entry.path().filename().string();
+    EXPECT_EQ(nmAccepts(entry.path()), expected.count(key) == 1) << key;
+  }
 }
 
 TEST(AbiObjects, MergedUsrAliasesAreOneObjectUnderTheUsrKey) {
@@ -148,7 +140,7 @@ TEST(AbiObjects, MergedUsrAliasesAreOneObjectUnderTheUsrKey) {
   abi_test::buildSharedObject(tree / "lib/x86_64-linux-gnu/libz.so.1", "int z(void) { return 1; }\n");
   abi_test::buildSharedObject(tree / "usr/lib/x86_64-linux-gnu/libz.so.1", "int z(void) { return 2; }\n");
   abi_test::buildSharedObject(tree / "lib/x86_64-linux-gnu/libonly.so.1", "int o(void) { return 3; }\n");
-  const ObjectSet found = findNmBinary(tree.string());
+  const ObjectSet found = findObjects(tree.string()).objects;
   ASSERT_EQ(found.size(), 2U);
   EXPECT_EQ(found.at("/usr/lib/x86_64-linux-gnu/libz.so.1").key, "/usr/lib/x86_64-linux-gnu/libz.so.1");
   EXPECT_EQ(found.at("/usr/lib/x86_64-linux-gnu/libonly.so.1").key, "/lib/x86_64-linux-gnu/libonly.so.1");
@@ -157,8 +149,8 @@ TEST(AbiObjects, MergedUsrAliasesAreOneObjectUnderTheUsrKey) {
 TEST(AbiObjects, TreeWithoutObjectsOrMissingTreeGivesEmptySet) {
   auto scratch = abi_test::scratch();
   abi_test::writeFile(std::filesystem::path(scratch.path()) / "doc/usr/share/doc/x/copyright", "c\n");
-  EXPECT_TRUE(findNmBinary(scratch.path() + "/doc").empty());
-  EXPECT_TRUE(findNmBinary(scratch.path() + "/absent").empty());
+  EXPECT_TRUE(findObjects(scratch.path() + "/doc").objects.empty());
+  EXPECT_TRUE(findObjects(scratch.path() + "/absent").objects.empty());
 }
 
 }  // namespace
