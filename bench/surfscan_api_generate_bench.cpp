@@ -148,21 +148,18 @@ double generate(const fs::path& tree, TagRunMode mode, std::string& document) {
 // The tag generator alone over the tree's headers, once: the floor of the
 // batched generation, and so the ceiling of its ratio.
 double generatorAlone(const fs::path& tree) {
-  const fs::path before = fs::current_path();
-  fs::current_path(tree);
   std::vector<std::string> paths;
-  for (const ScanFile& file : getLanguagesHeaderFiles(".", {"."}, PolicyCHeader)) {
-    paths.push_back(file.FilePath);
+  for (const std::string& header : listHeaders(tree.string())) {
+    paths.push_back("./" + header);
   }
   const std::string tagFile = (tree.parent_path() / "alone.tags").string();
   fs::remove(tagFile);
   const auto start = Clock::now();
-  if (!execCtagsBatch(paths, tagFile, {""})) {
+  if (!execCtags(tree.string(), paths, tagFile)) {
     stop(tree.string() + ": the tag generator failed");
   }
   const double seconds = secondsSince(start);
   fs::remove(tagFile);
-  fs::current_path(before);
   return seconds;
 }
 
@@ -215,7 +212,7 @@ void generateWholeTagFile(const fs::path& tree) {
   fs::remove("debian/api.json");
   const std::string tagFile = "../tags";
   fs::remove(tagFile);
-  if (!execCtagsBatch({"./large.h"}, tagFile, {""})) {
+  if (!execCtags(".", {"./large.h"}, tagFile)) {
     stop("the tag generator failed");
   }
   const platform::Result<std::string> content = readForLines(tagFile);

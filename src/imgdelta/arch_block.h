@@ -13,6 +13,6 @@
 // row 4 and rows left from a longer earlier list are cleared. The title in A1
 // is merged to the block's last column. The error names the sheet when it
 // cannot be read.
-platform::Result<void> writeArchBlock(platform::xlsx::Workbook& workbook, const std::string& sheet,
-                                      const std::string& arch, const std::vector<std::string>& headers,
-                                      const std::vector<std::vector<std::string>>& rows);
+[[nodiscard]] platform::Result<void> writeArchBlock(platform::xlsx::Workbook& workbook, const std::string& sheet,
+                                                    const std::string& arch, const std::vector<std::string>& headers,
+                                                    const std::vector<std::vector<std::string>>& rows);

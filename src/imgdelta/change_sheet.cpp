@@ -87,8 +87,9 @@ platform::Result<BlockContent> readBlock(platform::xlsx::Workbook& workbook, con
 // Lays the whole sheet out again, block after block, when the architecture's own
 // block changes width (a workbook from before the remarks column, or another
 // detail setting): writing it in place would overrun the block to its right.
-platform::Result<int> rebuildSheet(platform::xlsx::Workbook& workbook, const std::vector<ChangeBlock>& blocks,
-                                   std::size_t target, const BlockContent& replacement, int style) {
+[[nodiscard]] platform::Result<int> rebuildSheet(platform::xlsx::Workbook& workbook,
+                                                 const std::vector<ChangeBlock>& blocks, std::size_t target,
+                                                 const BlockContent& replacement, int style) {
   std::vector<BlockContent> contents;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (i == target) {
@@ -168,17 +169,15 @@ std::map<std::string, std::string> renameRemarks(const std::vector<RenamePair>& 
   return remarks;
 }
 
-bool writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
-                      const Settings& settings) {
+Outcome<void> writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
+                               const Settings& settings) {
   auto oldMap = isoPkgMap(oldImage, settings);
   if (!oldMap) {
-    reportUnreadableImage(oldMap.error());
-    return false;
+    return unreadableImage(oldMap.error());
   }
   auto newMap = isoPkgMap(newImage, settings);
   if (!newMap) {
-    reportUnreadableImage(newMap.error());
-    return false;
+    return unreadableImage(newMap.error());
   }
   auto changes = isoPkgDiff(*oldMap, *newMap);
   auto pairs = findRenamePairs(changes, *oldMap, *newMap);
@@ -202,8 +201,7 @@ bool writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldIma
     renamesWritten = writeChangelogBlock(workbook, oldImage.arch, changelogs);
   }
   if (!written || !renamesWritten) {
-    reportUnreadableSheet(written ? renamesWritten.error() : written.error(), settings.xlsxName);
-    return false;
+    return unreadableSheet(written ? renamesWritten.error() : written.error(), settings.xlsxName);
   }
   std::cout << kChangeSheet << " " << oldImage.arch << " finish\n";
   if (writesRenames) {
@@ -212,5 +210,5 @@ bool writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldIma
   if (settings.changelog) {
     std::cout << kChangelogSheet << " " << oldImage.arch << " finish\n";
   }
-  return true;
+  return {};
 }

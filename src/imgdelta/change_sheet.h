@@ -7,6 +7,7 @@
 #include "imgdelta/iso_file.h"
 #include "imgdelta/pkg_diff.h"
 #include "imgdelta/rename_pairs.h"
+#include "imgdelta/run_stop.h"
 #include "imgdelta/settings.h"
 #include "platform/result.h"
 #include "platform/xlsx/workbook.h"
@@ -28,8 +29,8 @@ std::map<std::string, std::string> renameRemarks(const std::vector<RenamePair>& 
 
 // Diffs two images of one architecture (the old image's) and writes the changes
 // into that architecture's block of the change sheet, and its renamed packages
-// into the rename sheet (with detail, or when that sheet exists). Prints why and returns
-// false, with nothing written, when either image or the change sheet cannot be
-// read (then nothing may be saved).
-bool writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
-                      const Settings& settings);
+// into the rename sheet (with detail, or when that sheet exists), then prints a
+// "finish" line per sheet. Stops the run, with nothing written, when either image
+// or the change sheet cannot be read (then nothing may be saved).
+[[nodiscard]] Outcome<void> writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldImage,
+                                             const IsoImage& newImage, const Settings& settings);

@@ -16,5 +16,5 @@ std::vector<std::string> changelogCells(const ChangelogRow& row);
 // Writes an architecture's changelog rows into its block of the sheet
 // 变更日志 (eight columns), laid out like the change sheets. The error names
 // the sheet when it cannot be read.
-platform::Result<void> writeChangelogBlock(platform::xlsx::Workbook& workbook, const std::string& arch,
-                                           const std::vector<ChangelogRow>& rows);
+[[nodiscard]] platform::Result<void> writeChangelogBlock(platform::xlsx::Workbook& workbook, const std::string& arch,
+                                                         const std::vector<ChangelogRow>& rows);

@@ -1,7 +1,5 @@
 #include "imgdelta/console_modes.h"
 
-#include <iostream>
-
 #include "imgdelta/changelog_report.h"
 #include "imgdelta/iso_file.h"
 #include "imgdelta/iso_pkg_map.h"
@@ -10,13 +8,8 @@
 
 namespace {
 
-bool reportMissing(const std::string& image) {
-  if (pathExists(image)) {
-    return false;
-  }
-  std::cout << image << " not exists.\n" << std::flush;
-  return true;
-}
+// The stop of an image path that leads nowhere.
+tl::unexpected<RunStop> missingImage(const std::string& image) { return stopWith(image + " not exists.\n"); }
 
 platform::Result<IsoImage> imageFor(const std::string& path, const Settings& settings) {
   // The changelogs of a diff are fetched for the new image's architecture.
@@ -29,6 +22,8 @@ platform::Result<PkgMap> packageMap(const platform::Result<IsoImage>& image, con
   }
   return isoPkgMap(*image, settings);
 }
+
+}  // namespace
 
 std::string helpText() {
   return "预装列表检查工具:\n"
@@ -63,41 +58,36 @@ std::string helpText() {
          "\n";
 }
 
-}  // namespace
-
-void manPage() { std::cout << helpText() << std::flush; }
-
-int showIsoPkgList(const std::string& image, const Settings& settings) {
-  if (reportMissing(image)) {
-    return 1;
+Outcome<std::string> showIsoPkgList(const std::string& image, const Settings& settings) {
+  if (!pathExists(image)) {
+    return missingImage(image);
   }
   auto map = packageMap(imageForPkgMap(image, settings), settings);
   if (!map) {
-    reportUnreadableImage(map.error());
-    return 1;
+    return unreadableImage(map.error());
   }
   std::string out;
   for (const auto& [name, info] : *map) {
     out += name + "\t" + info.version + "\t" + info.source + "\t" + info.install_size + "\n";
   }
-  std::cout << out << std::flush;
-  return 0;
+  return out;
 }
 
-int showIsoPkgDiff(const std::string& oldImage, const std::string& newImage, const Settings& settings) {
-  if (reportMissing(oldImage) || reportMissing(newImage)) {
-    return 1;
+Outcome<std::string> showIsoPkgDiff(const std::string& oldImage, const std::string& newImage,
+                                    const Settings& settings) {
+  for (const std::string& image : {oldImage, newImage}) {
+    if (!pathExists(image)) {
+      return missingImage(image);
+    }
   }
   auto oldMap = packageMap(imageFor(oldImage, settings), settings);
   if (!oldMap) {
-    reportUnreadableImage(oldMap.error());
-    return 1;
+    return unreadableImage(oldMap.error());
   }
   const auto newIso = imageFor(newImage, settings);
   auto newMap = packageMap(newIso, settings);
   if (!newMap) {
-    reportUnreadableImage(newMap.error());
-    return 1;
+    return unreadableImage(newMap.error());
   }
   auto changes = isoPkgDiff(*oldMap, *newMap);
   std::string out;
@@ -119,6 +109,5 @@ int showIsoPkgDiff(const std::string& oldImage, const std::string& newImage, con
       out += changelogLine(row) + "\n";
     }
   }
-  std::cout << out << std::flush;
-  return 0;
+  return out;
 }

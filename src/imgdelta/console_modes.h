@@ -2,15 +2,17 @@
 
 #include <string>
 
+#include "imgdelta/run_stop.h"
 #include "imgdelta/settings.h"
 
-// Writes the help text to standard output.
-void manPage();
+// Returns the help text.
+std::string helpText();
 
-// Prints every package of one image as "name\tversion\tsource\tsize";
-// returns the exit status (1 when the image does not exist).
-int showIsoPkgList(const std::string& image, const Settings& settings);
+// Returns every package of one image as "name\tversion\tsource\tsize" lines;
+// stops the run when the image does not exist or cannot be read.
+[[nodiscard]] Outcome<std::string> showIsoPkgList(const std::string& image, const Settings& settings);
 
-// Prints the changes between two images, one "kind name first second third"
-// line each; returns the exit status (1 when an image does not exist).
-int showIsoPkgDiff(const std::string& oldImage, const std::string& newImage, const Settings& settings);
+// Returns the changes between two images, one "kind name first second third"
+// line each; stops the run when an image does not exist or cannot be read.
+[[nodiscard]] Outcome<std::string> showIsoPkgDiff(const std::string& oldImage, const std::string& newImage,
+                                                  const Settings& settings);

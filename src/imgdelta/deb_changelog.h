@@ -24,5 +24,5 @@ inline constexpr std::size_t kMaxChangelogText = 64 * 1024 * 1024;
 // files, links resolved inside the unpacked tree, every read bounded. The error
 // says why there is none (the package cannot be unpacked, holds no changelog,
 // or one that cannot be decompressed).
-platform::Result<DebChangelog> readDebChangelog(const std::string& debPath, const std::string& package,
-                                                const std::string& scratchDir);
+[[nodiscard]] platform::Result<DebChangelog> readDebChangelog(const std::string& debPath, const std::string& package,
+                                                              const std::string& scratchDir);

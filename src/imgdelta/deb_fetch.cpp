@@ -79,8 +79,8 @@ std::map<std::string, std::string> poolFiles(const std::string& image) {
 }
 
 // Copies one pool file of the image into the cache under the name apt would give it.
-platform::Result<std::string> copyFromPool(const DebSources& sources, const std::string& poolPath,
-                                           const std::string& cacheName) {
+[[nodiscard]] platform::Result<std::string> copyFromPool(const DebSources& sources, const std::string& poolPath,
+                                                         const std::string& cacheName) {
   auto request = childRequest({"isoinfo", "-R", "-x", poolPath, "-i", sources.image});
   request.output = platform::OutputMode::StdoutOnly;
   const auto result = platform::runProcess(request);

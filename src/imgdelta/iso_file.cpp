@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 
 #include "imgdelta/settings.h"
 #include "platform/text.h"
@@ -72,8 +71,4 @@ platform::Result<IsoImage> readIsoImage(const std::string& path) {
     return tl::unexpected(info.error());
   }
   return IsoImage{path, archFromDiskInfo(*info)};
-}
-
-void reportUnreadableImage(const platform::Error& error) {
-  std::cout << "read iso failed, err: " << error.message << "\n" << std::flush;
 }

@@ -29,6 +29,3 @@ std::string archFromDiskInfo(const std::string& text);
 // Returns the image at path with its architecture, read once from its /.disk/info;
 // readIsoFile's errors.
 [[nodiscard]] platform::Result<IsoImage> readIsoImage(const std::string& path);
-
-// Prints the line for an image that cannot be read, as readIsoFile's error names it.
-void reportUnreadableImage(const platform::Error& error);

@@ -81,8 +81,8 @@ using ArchAndName = std::pair<std::string, std::string>;
 
 // Reads the additions and removals of every block of the change sheet, up to the
 // first block without an architecture, leaving out the paired packages.
-platform::Result<std::map<KindAndName, ReasonEntry>> readChangeSheet(platform::xlsx::Workbook& workbook,
-                                                                     const std::set<ArchAndName>& paired) {
+[[nodiscard]] platform::Result<std::map<KindAndName, ReasonEntry>> readChangeSheet(
+    platform::xlsx::Workbook& workbook, const std::set<ArchAndName>& paired) {
   std::map<KindAndName, ReasonEntry> entries;
   const std::string sheet = kChangeSheet;
   auto blocks = readChangeBlocks(workbook);

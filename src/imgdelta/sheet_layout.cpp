@@ -1,7 +1,5 @@
 #include "imgdelta/sheet_layout.h"
 
-#include <iostream>
-
 int createSheetStyle(platform::xlsx::Workbook& workbook) {
   return workbook.createStyle({"FF7F24", platform::xlsx::HorizontalAlignment::Center});
 }
@@ -17,11 +15,6 @@ void setCellTitle(platform::xlsx::Workbook& workbook, const std::string& sheet, 
 }
 
 std::string cellAt(int column, int row) { return platform::xlsx::cellName(column, row); }
-
-void reportUnreadableSheet(const platform::Error& error, const std::string& xlsxName) {
-  // Saving now would lose what the unreadable sheet holds.
-  std::cout << "[error]: " << error.message << "; " << xlsxName << " is left as it was\n" << std::flush;
-}
 
 platform::Error sheetReadError(const std::string& sheet, const platform::Error& error) {
   // The layer names the sheet in quotes before the reason; the message names it once.

@@ -31,9 +31,6 @@ std::string cellAt(int column, int row);
 // on that sheet.
 platform::Error sheetReadError(const std::string& sheet, const platform::Error& error);
 
-// Prints that a sheet cannot be read and that the workbook is left as it was.
-void reportUnreadableSheet(const platform::Error& error, const std::string& xlsxName);
-
 // Reads the text of a cell given by zero-based column and one-based row; empty
 // text for an empty cell. The error is sheetReadError's.
 [[nodiscard]] platform::Result<std::string> readCell(platform::xlsx::Workbook& workbook, const std::string& sheet,

@@ -45,71 +45,63 @@ platform::Result<OpenedWorkbook> getOrCreateXls(const std::string& xlsxName) {
 }
 
 // Saves the workbook under its name, first keeping an unreadable earlier file as
-// name.bak (with a warning line). Prints the failure line and returns false on error.
-bool saveWorkbook(OpenedWorkbook& opened, const std::string& xlsxName) {
+// name.bak (with a warning line).
+Outcome<void> saveWorkbook(OpenedWorkbook& opened, const std::string& xlsxName) {
   if (opened.unreadableReason) {
     // The fresh workbook would replace what reviewers may still need. A link
     // stays in place: its target is kept, and the save writes a new target.
     const std::string stored = platform::followLinks(xlsxName).value_or(xlsxName);
     auto backup = stored + ".bak";
-    if (std::rename(stored.c_str(), backup.c_str()) == 0) {
-      std::cout << "warning: " << xlsxName << " could not be opened (" << *opened.unreadableReason << "), kept as "
-                << backup << "\n";
-    } else {
-      std::cout << "save " << xlsxName << " failed. e: cannot keep the unreadable workbook as " << backup << ": "
-                << std::strerror(errno) << "\n"
-                << std::flush;
-      return false;
+    if (std::rename(stored.c_str(), backup.c_str()) != 0) {
+      const int reason = errno;
+      return stopWith("save " + xlsxName + " failed. e: cannot keep the unreadable workbook as " + backup + ": " +
+                      std::strerror(reason) + "\n");
     }
+    std::cout << "warning: " << xlsxName << " could not be opened (" << *opened.unreadableReason << "), kept as "
+              << backup << "\n";
   }
-  auto saved = opened.workbook.save(xlsxName);
-  if (!saved) {
-    std::cout << "save " << xlsxName << " failed. e: " << saved.error().message << "\n" << std::flush;
-    return false;
+  if (auto saved = opened.workbook.save(xlsxName); !saved) {
+    return stopWith("save " + xlsxName + " failed. e: " + saved.error().message + "\n");
   }
-  std::cout << std::flush;
-  return true;
+  return {};
 }
 
-// Rebuilds the sheets that set every architecture side by side; false after the
-// error line when two images share an architecture or one cannot be read.
-bool setAllArchitectures(platform::xlsx::Workbook& workbook, const std::vector<IsoImage>& images,
-                         const Settings& settings) {
+// Rebuilds the sheets that set every architecture side by side; stops the run
+// when two images share an architecture or one cannot be read.
+Outcome<void> setAllArchitectures(platform::xlsx::Workbook& workbook, const std::vector<IsoImage>& images,
+                                  const Settings& settings) {
   std::map<std::string, const IsoImage*> imageByArch;
   for (const auto& image : images) {
     imageByArch[image.arch] = &image;
   }
   if (imageByArch.size() < images.size()) {
-    std::cout << "[error]: 镜像列表中存在相同架构\n" << std::flush;
-    return false;
+    return stopWith("[error]: 镜像列表中存在相同架构\n");
   }
   ArchMap archMap;
   for (const auto& [arch, image] : imageByArch) {
     auto map = isoPkgMap(*image, settings);
     if (!map) {
-      reportUnreadableImage(map.error());
-      return false;
+      return unreadableImage(map.error());
     }
     archMap[arch] = std::move(*map);
   }
   setPkgAll(workbook, archMap, settings.withDetail);
   writeSameSourceSheet(workbook, archMap);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-int runWorkbookMode(const std::vector<std::string>& paths, const Settings& settings) {
+Outcome<void> runWorkbookMode(const std::vector<std::string>& paths, const Settings& settings) {
   for (const auto& path : paths) {
     if (!pathExists(path)) {
-      std::cout << path << " not exists." << std::flush;
-      return 1;
+      // Without a line feed, as this line has always been.
+      return stopWith(path + " not exists.");
     }
   }
   auto opened = getOrCreateXls(settings.xlsxName);
   if (!opened) {
-    std::cout << "open " << settings.xlsxName << " failed. e: " << opened.error().message << "\n" << std::flush;
-    return 1;
+    return stopWith("open " + settings.xlsxName + " failed. e: " + opened.error().message + "\n");
   }
   auto& workbook = opened->workbook;
   // A workbook must keep at least one sheet while the others are rebuilt.
@@ -122,24 +114,22 @@ int runWorkbookMode(const std::vector<std::string>& paths, const Settings& setti
   for (const auto& path : paths) {
     auto image = readIsoImage(path);
     if (!image) {
-      reportUnreadableImage(image.error());
-      return 1;
+      return unreadableImage(image.error());
     }
     images.push_back(std::move(*image));
   }
   if (images.empty()) {
     if (auto built = writeReasonSheet(workbook, settings.xlsxName); !built) {
-      reportUnreadableSheet(built.error(), settings.xlsxName);
-      return 1;
+      return unreadableSheet(built.error(), settings.xlsxName);
     }
   } else if (images.size() == 2 && images[0].arch == images[1].arch) {
-    if (!writeChangeSheet(workbook, images[0], images[1], settings)) {
-      return 1;
+    if (auto written = writeChangeSheet(workbook, images[0], images[1], settings); !written) {
+      return written;
     }
-  } else if (!setAllArchitectures(workbook, images, settings)) {
-    return 1;
+  } else if (auto written = setAllArchitectures(workbook, images, settings); !written) {
+    return written;
   }
 
   workbook.deleteSheet(kPlaceholderSheet);
-  return saveWorkbook(*opened, settings.xlsxName) ? 0 : 1;
+  return saveWorkbook(*opened, settings.xlsxName);
 }

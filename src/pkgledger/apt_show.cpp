@@ -15,7 +15,7 @@
 
 namespace {
 
-platform::Result<std::string> runShow(const std::string& name, bool source) {
+[[nodiscard]] platform::Result<std::string> runShow(const std::string& name, bool source) {
   // Names come from list files and from tool output; only a valid name may
   // become an argument, so "-x" or "a b" can never read as an option or two.
   if (!platform::isDebianPackageName(name, true)) {
@@ -41,7 +41,7 @@ platform::Result<std::string> runShow(const std::string& name, bool source) {
 std::mutex g_answersMutex;
 std::map<std::pair<std::string, bool>, std::shared_future<platform::Result<std::string>>> g_answers;
 
-platform::Result<std::string> rememberedShow(const std::string& name, bool source) {
+[[nodiscard]] platform::Result<std::string> rememberedShow(const std::string& name, bool source) {
   std::promise<platform::Result<std::string>> promise;
   std::shared_future<platform::Result<std::string>> answer;
   {

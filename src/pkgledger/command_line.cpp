@@ -1,6 +1,6 @@
 #include "pkgledger/command_line.h"
 
-#include <cstdio>
+#include <optional>
 
 #include "pkgledger/diff_command.h"
 #include "pkgledger/record_jobs.h"
@@ -18,19 +18,25 @@ const char* const kDirectoryLock = ".pkgledger.lock";
 // Far beyond any real list of packages, far below what memory holds.
 constexpr std::size_t kListFileLimit = 256 * 1024 * 1024;
 
-void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(parser).c_str(), stderr); }
-
 // Ends every run that gathered records: a run with failures must not end like a clean one.
-void printSummary(const std::vector<sourceInfo>& records) {
+std::string summaryLine(const std::vector<sourceInfo>& records) {
   std::size_t sources = 0;
   std::size_t licences = 0;
   for (const sourceInfo& record : records) {
     sources += record.Failures.source ? 1 : 0;
     licences += record.Failures.licences ? 1 : 0;
   }
-  std::fprintf(stderr, "Summary: %zu packages, %zu failed source look-ups, %zu failed licence fetches\n",
-               records.size(), sources, licences);
+  return "Summary: " + std::to_string(records.size()) + " packages, " + std::to_string(sources) +
+         " failed source look-ups, " + std::to_string(licences) + " failed licence fetches\n";
 }
+
+// The end of a run that did nothing: a message, the usage text, and status.
+platform::RunEnd usageEnd(const platform::OptionParser& parser, const std::string& message, int status) {
+  return {"", message + usageText(parser), status};
+}
+
+// The end of a run stopped before its work by a logger line.
+platform::RunEnd loggedEnd(const std::string& message) { return {"", platform::formatLogLine(message), 1}; }
 
 }  // namespace
 
@@ -74,33 +80,30 @@ platform::Result<std::vector<std::string>> readListFile(const std::string& path)
   return splitListLines(*content);
 }
 
-int runPkgledger(const std::vector<std::string>& args) {
+platform::RunEnd runPkgledger(const std::vector<std::string>& args) {
   platform::OptionParser parser;
   declarePkgledgerOptions(parser);
   switch (parser.parse(args)) {
   case platform::ParseStatus::Ok:
     break;
   case platform::ParseStatus::HelpRequested:
-    printUsage(parser);
-    return 0;
+    return usageEnd(parser, "", 0);
   case platform::ParseStatus::Error:
-    std::fprintf(stderr, "%s\n", parser.message().c_str());
-    printUsage(parser);
-    return 2;
+    return usageEnd(parser, parser.message() + "\n", 2);
   }
   const std::string filename = parser.getString("filename");
   if (!parser.getSwitch("h") && !parser.getString("diff").empty()) {
     return runInventoryDiff(parser.getString("diff"), parser.arguments(), parser.getString("output"));
   }
   if (parser.getSwitch("h") || filename.empty()) {
-    printUsage(parser);
-    return 0;
+    return usageEnd(parser, "", 0);
   }
   const long long jobs = parser.getInteger("jobs");
   if (jobs < 1 || jobs > kMaxJobs) {
-    std::fprintf(stderr, "invalid value \"%lld\" for flag -jobs: not between 1 and %d\n", jobs, kMaxJobs);
-    printUsage(parser);
-    return 2;
+    return usageEnd(parser,
+                    "invalid value \"" + std::to_string(jobs) + "\" for flag -jobs: not between 1 and " +
+                        std::to_string(kMaxJobs) + "\n",
+                    2);
   }
 
   // Two runs in one directory would share licence working directories and the
@@ -108,28 +111,36 @@ int runPkgledger(const std::vector<std::string>& args) {
   // either, and its write says why.
   const auto lock = platform::RunLock::acquire(kDirectoryLock);
   if (!lock && lock.error().heldByAnother) {
-    platform::logLine("[ERROR] one run at a time per directory: " + lock.error().message);
-    return 1;
+    return loggedEnd("[ERROR] one run at a time per directory: " + lock.error().message);
   }
   const auto lines = readListFile(filename);
   if (!lines) {
-    std::printf("%s\n", lines.error().message.c_str());
-    return 1;
+    return {lines.error().message + "\n", "", 1};
   }
   const auto plan = planReport(parser.getString("output"));
   if (!plan) {
-    platform::logLine(plan.error().message);
-    return 1;
+    return loggedEnd(plan.error().message);
   }
   const auto progress = platform::ProgressLines::fromEnvironment();
   const auto records = gatherRecords(*lines, static_cast<int>(jobs), progress);
   if (!records) {
     // A full disk: a report without the licences it could not fetch would read as complete.
-    platform::logLine("[ERROR] stopped, " + reportFileName(plan->output) +
-                      " left as it was: " + records.error().message);
-    return 1;
+    return loggedEnd("[ERROR] stopped, " + reportFileName(plan->output) + " left as it was: " +
+                     records.error().message);
   }
-  const bool written = reportData(*records, *plan);
-  printSummary(*records);
-  return written ? 0 : 1;
+  platform::RunEnd end;
+  if (const platform::Result<void> written = reportData(*records, *plan); !written) {
+    // The workbook's failure has always been a plain line on standard output.
+    if (plan->output == "xlsx") {
+      end.standardOutput = written.error().message + "\n";
+    } else {
+      end.standardError = platform::formatLogLine(written.error().message);
+    }
+    end.status = 1;
+  }
+  if (const std::optional<std::string> note = unknownFormNote(plan->output)) {
+    end.standardError += platform::formatLogLine(*note);
+  }
+  end.standardError += summaryLine(*records);
+  return end;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/option_parser.h"
 #include "platform/result.h"
+#include "platform/run_end.h"
 
 // Declares the options -diff, -filename, -h, -jobs and -output on a parser.
 void declarePkgledgerOptions(platform::OptionParser& parser);
@@ -26,9 +27,10 @@ std::vector<std::string> splitListLines(std::string_view content);
 
 // Runs pkgledger on the arguments that follow the program name: reads the
 // list, gathers one record per line, writes the report and ends with a
-// summary line on standard error, holding the current directory's run lock
-// throughout; or, given -diff, compares two inventories (runInventoryDiff). Returns the exit status: 0 done or
-// usage shown, 1 another run holds the directory, list unreadable, SBOM settings
-// missing (the SPDX licence list, the vendor) or report not written, 2 bad options
-// (a -jobs value out of range included).
-int runPkgledger(const std::vector<std::string>& args);
+// summary line, holding the current directory's run lock throughout; or,
+// given -diff, compares two inventories (runInventoryDiff). Returns what main
+// prints: the usage text, a failure's line or the summary line, and the exit
+// status: 0 done or usage shown, 1 another run holds the directory, list
+// unreadable, SBOM settings missing (the SPDX licence list, the vendor) or
+// report not written, 2 bad options (a -jobs value out of range included).
+[[nodiscard]] platform::RunEnd runPkgledger(const std::vector<std::string>& args);

@@ -1,7 +1,5 @@
 #include "pkgledger/diff_command.h"
 
-#include <cstdio>
-
 #include "pkgledger/inventory_diff.h"
 #include "pkgledger/spdx_license_list.h"
 #include "platform/file_util.h"
@@ -11,7 +9,7 @@ namespace {
 
 constexpr unsigned kDiffFileMode = 0666;
 
-platform::Result<void> writeDiffFile(const InventoryDiff& diff, const std::string& output) {
+[[nodiscard]] platform::Result<void> writeDiffFile(const InventoryDiff& diff, const std::string& output) {
   if (output == "json") {
     return platform::writeFileAtomically("diff.json", diffJson(diff), kDiffFileMode);
   }
@@ -24,36 +22,32 @@ platform::Result<void> writeDiffFile(const InventoryDiff& diff, const std::strin
 
 }  // namespace
 
-int runInventoryDiff(const std::string& oldPath, const std::vector<std::string>& rest, const std::string& output) {
+platform::RunEnd runInventoryDiff(const std::string& oldPath, const std::vector<std::string>& rest,
+                                  const std::string& output) {
   if (rest.size() != 1) {
-    std::fputs("-diff compares two inventories: pkgledger [-output json/xlsx] -diff OLD NEW\n", stderr);
-    return 2;
+    return {"", "-diff compares two inventories: pkgledger [-output json/xlsx] -diff OLD NEW\n", 2};
   }
   if (output != "yaml" && output != "json" && output != "xlsx") {
-    std::fprintf(stderr, "-diff writes text, and with -output json or xlsx a file; not %s\n", output.c_str());
-    return 2;
+    return {"", "-diff writes text, and with -output json or xlsx a file; not " + output + "\n", 2};
   }
   // A JSON report holds licence names, which are compared as SPDX terms.
   const auto list = loadSpdxLicenseList();
   if (!list) {
-    platform::logLine("[ERROR] " + list.error().message);
-    return 1;
+    return {"", platform::formatLogLine("[ERROR] " + list.error().message), 1};
   }
   const auto older = readInventory(oldPath, *list);
   const auto newer = older ? readInventory(rest.front(), *list) : older;
   if (!older || !newer) {
-    platform::logLine("[ERROR] " + (older ? newer : older).error().message);
-    return 1;
+    return {"", platform::formatLogLine("[ERROR] " + (older ? newer : older).error().message), 1};
   }
   const InventoryDiff diff = diffInventories(*older, *newer);
-  std::fputs(diffText(diff).c_str(), stdout);
-  std::fflush(stdout);
+  platform::RunEnd end{diffText(diff), "", 0};
   if (output == "yaml") {
-    return 0;
+    return end;
   }
   if (const auto written = writeDiffFile(diff, output); !written) {
-    platform::logLine("[ERROR] " + written.error().message);
-    return 1;
+    end.standardError = platform::formatLogLine("[ERROR] " + written.error().message);
+    end.status = 1;
   }
-  return 0;
+  return end;
 }

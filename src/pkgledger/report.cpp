@@ -1,7 +1,5 @@
 #include "pkgledger/report.h"
 
-#include <cstdio>
-
 #include "pkgledger/cyclonedx_bom.h"
 #include "pkgledger/document_identity.h"
 #include "pkgledger/sbom_model.h"
@@ -9,7 +7,6 @@
 #include "pkgledger/yaml_report.h"
 #include "platform/file_util.h"
 #include "platform/json_encoder.h"
-#include "platform/logger.h"
 #include "platform/text.h"
 #include "platform/xlsx/sheet_fit.h"
 
@@ -18,7 +15,7 @@ namespace {
 constexpr mode_t kReportMode = 0777;
 constexpr const char* kSheet = "Sheet1";
 
-platform::Result<void> writeReport(const std::string& path, const std::string& content) {
+[[nodiscard]] platform::Result<void> writeReport(const std::string& path, const std::string& content) {
   // The file belongs in the current directory, whatever the -output value holds.
   if (path.find('/') != std::string::npos) {
     return platform::fail("write " + path + ": the report name may not hold a '/'");
@@ -26,7 +23,7 @@ platform::Result<void> writeReport(const std::string& path, const std::string& c
   return platform::writeFileAtomically(path, content, kReportMode);
 }
 
-platform::Result<void> saveWorkbook(const std::vector<sourceInfo>& records, const std::string& path) {
+[[nodiscard]] platform::Result<void> saveWorkbook(const std::vector<sourceInfo>& records, const std::string& path) {
   auto workbook = buildWorkbook(records);
   if (!workbook) {
     return tl::unexpected(workbook.error());
@@ -131,31 +128,21 @@ std::string encodeSbom(const std::vector<sourceInfo>& records, const std::string
   return encode(nameBasedUuid(encode("")));
 }
 
-bool reportData(const std::vector<sourceInfo>& records, const ReportPlan& plan) {
+platform::Result<void> reportData(const std::vector<sourceInfo>& records, const ReportPlan& plan) {
   const std::string& output = plan.output;
   const std::string path = reportFileName(output);
   if (plan.sbom) {
-    const auto written = writeReport(path, encodeSbom(records, output, *plan.sbom));
-    if (!written) {
-      platform::logLine(written.error().message);
-    }
-    return written.has_value();
+    return writeReport(path, encodeSbom(records, output, *plan.sbom));
   }
   if (output == "xlsx") {
-    const auto saved = saveWorkbook(records, path);
-    if (!saved) {
-      std::printf("%s\n", saved.error().message.c_str());
-      std::fflush(stdout);
-    }
-    return saved.has_value();
+    return saveWorkbook(records, path);
   }
-  const bool json = output == "json";
-  const auto written = writeReport(path, json ? encodeJson(records) : encodeYaml(records));
-  if (!written) {
-    platform::logLine(written.error().message);
+  return writeReport(path, output == "json" ? encodeJson(records) : encodeYaml(records));
+}
+
+std::optional<std::string> unknownFormNote(const std::string& output) {
+  if (output == "yaml" || output == "json" || output == "xlsx" || output == "spdx" || output == "cyclonedx") {
+    return std::nullopt;
   }
-  if (!json && output != "yaml") {
-    platform::logLine(output + " parameter undefined, use the default parameter Yaml.");
-  }
-  return written.has_value();
+  return output + " parameter undefined, use the default parameter Yaml.";
 }

@@ -42,7 +42,11 @@ struct ReportPlan {
 std::string encodeSbom(const std::vector<sourceInfo>& records, const std::string& output, const SbomSettings& settings);
 
 // Writes all records into the report file of the current directory in the
-// plan's form (yaml, json, xlsx, spdx, cyclonedx; any other value gets YAML
-// and a log line). The file is replaced whole, and a new one gets mode 0777
-// less the umask. Returns false, after reporting why, when it cannot be written.
-bool reportData(const std::vector<sourceInfo>& records, const ReportPlan& plan);
+// plan's form (yaml, json, xlsx, spdx, cyclonedx; any other value gets YAML).
+// The file is replaced whole, and a new one gets mode 0777 less the umask.
+// The error names the file and why it cannot be written.
+[[nodiscard]] platform::Result<void> reportData(const std::vector<sourceInfo>& records, const ReportPlan& plan);
+
+// Returns the note for an -output value that names no form, whose report is
+// YAML ("VALUE parameter undefined, use the default parameter Yaml."), or nothing.
+std::optional<std::string> unknownFormNote(const std::string& output);

@@ -26,7 +26,7 @@ std::optional<std::string> lookUp(const std::map<std::string, std::string>& map,
   return found->second;
 }
 
-platform::Result<std::vector<std::string>> readIdentifiers(const std::string& path, const char* package) {
+[[nodiscard]] platform::Result<std::vector<std::string>> readIdentifiers(const std::string& path, const char* package) {
   const std::string remedy = " (the file comes with the Debian package " + std::string(package) + ")";
   const auto content = platform::readRegularFile(path, kListLimit);
   if (!content) {

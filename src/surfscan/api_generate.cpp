@@ -1,13 +1,10 @@
 #include "surfscan/api_generate.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
-#include <set>
 #include <unordered_map>
 
 #include "platform/contained_file.h"
@@ -16,36 +13,14 @@
 #include "platform/json_decoder.h"
 #include "platform/logger.h"
 #include "platform/temporary_directory.h"
-#include "platform/text.h"
-#include "platform/unique_fd.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_records.h"
-#include "surfscan/console_log.h"
 #include "surfscan/tag_generator.h"
 
 namespace {
 
 // Argument bytes per batched generator run, well below the kernel's limits.
 constexpr std::size_t kBatchArgumentBytes = 256 * 1024;
-
-bool hasSuffix(const std::string& name, PolicyType kind) {
-  switch (kind) {
-  case PolicyCSource:
-    return name.ends_with(".c") || name.ends_with(".cc") || name.ends_with(".cpp");
-  case PolicyCHeader:
-    return name.ends_with(".h");
-  case PolicyGo:
-    return name.ends_with(".go");
-  }
-  return false;
-}
-
-bool isReadableFile(const std::string& path) {
-  // O_NONBLOCK: a FIFO must not hang the walk.
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat status {};
-  return fd && ::fstat(fd.get(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
 
 // Removes whatever entry is at path, a link included (never its target); a
 // directory is left alone.
@@ -56,62 +31,48 @@ void removeEntry(const std::string& path) {
   }
 }
 
-// Tells whether path, relative to the tree that is the current directory,
-// leads to a regular file without leaving the tree: the generator follows
-// links, so a header linked to a host file, a FIFO or a device is never scanned.
-bool isRegularFileInTree(const std::string& path) {
-  const platform::Result<std::string> resolved = platform::resolveInTree(".", path);
+// Tells whether path leads to a regular file without leaving the tree: the
+// generator follows links, so a header linked to a host file, a FIFO or a
+// device is never scanned.
+bool isRegularFileInTree(const std::string& tree, const std::string& path) {
+  const platform::Result<std::string> resolved = platform::resolveInTree(tree, path);
   struct stat status {};
   return resolved && ::lstat(resolved->c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// A path the batched run can report back exactly: a C or C++ file whose name
-// survives the generator's JSON output unchanged.
-bool batchable(const ScanFile& file) {
-  if (file.Type == PolicyGo) {
+// Returns the name the generator gets for a header and reports its tags
+// under: "./" first, so that no name is ever read as an option.
+std::string generatorPath(const std::string& header) { return "./" + header; }
+
+// A header the batched run can report back exactly: one whose name survives
+// the generator's JSON output unchanged.
+bool batchable(const std::string& header) {
+  if (platform::sanitizeUtf8(header) != header) {
     return false;
   }
-  if (platform::sanitizeUtf8(file.FilePath) != file.FilePath) {
-    return false;
-  }
-  return std::none_of(file.FilePath.begin(), file.FilePath.end(),
+  return std::none_of(header.begin(), header.end(),
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+// Each batched header's records, built as its tags stream in, by generator path.
+using TagGroups = std::unordered_map<std::string, HeaderBuilder>;
 
-// What the batched runs built for one file: its records as the tags stream
-// in; once its line is taken, where that line went among the document's
-// lines (kNoLine when the file gave none).
-struct FileBuild {
-  explicit FileBuild(PolicyType language) : builder(language) {}
-  HeaderBuilder builder;
-  std::optional<std::size_t> taken;
-};
-
-using TagGroups = std::unordered_map<std::string, FileBuild>;
-
-// How one generator run over a chunk of files went.
+// How one generator run over a chunk of headers went.
 enum class BatchRun {
   Read,          // its tags are in the groups
-  Failed,        // it did not run or failed: its files run one by one
+  Failed,        // it did not run or failed: its headers run one by one
   WroteNothing,  // it succeeded but left no usable tag file: the generation fails
 };
 
-BatchRun runBatch(const std::vector<const ScanFile*>& chunk, const std::string& tagFile,
-                  const std::vector<std::string>& definitions, TagGroups& groups) {
+BatchRun runBatch(const std::string& tree, const std::vector<std::string>& chunk, const std::string& tagFile,
+                  TagGroups& groups) {
   removeEntry(tagFile);
-  std::vector<std::string> paths;
-  paths.reserve(chunk.size());
-  for (const ScanFile* file : chunk) {
-    paths.push_back(file->FilePath);
-  }
-  if (!execCtagsBatch(paths, tagFile, definitions)) {
+  if (!execCtags(tree, chunk, tagFile)) {
     return BatchRun::Failed;
   }
   TagGroups chunkGroups;
-  for (const ScanFile* file : chunk) {
-    chunkGroups.try_emplace(file->FilePath, file->Type);  // a file without tags is still known to have run
+  for (const std::string& path : chunk) {
+    chunkGroups.try_emplace(path, PolicyCHeader);  // a header without tags is still known to have run
   }
   // The tag file streams by: a large header's tags are never all held at once.
   const platform::Result<void> read = readCTags(tagFile, [&](const CTagsStruct& tag) {
@@ -120,7 +81,7 @@ BatchRun runBatch(const std::vector<const ScanFile*>& chunk, const std::string& 
       return;
     }
     if (auto group = chunkGroups.find(tag.Path); group != chunkGroups.end()) {
-      group->second.builder.add(tag);
+      group->second.add(tag);
     }
   });
   if (!read) {
@@ -130,31 +91,31 @@ BatchRun runBatch(const std::vector<const ScanFile*>& chunk, const std::string& 
   return BatchRun::Read;
 }
 
-// Returns the tags of the batchable files grouped by path; nothing when a run
-// wrote no usable tag file.
-std::optional<TagGroups> runBatches(const std::vector<ScanFile>& files, const std::string& tagFile,
-                                    const std::vector<std::string>& definitions) {
+// Returns the tags of the batchable headers grouped by generator path;
+// nothing when a run wrote no usable tag file.
+std::optional<TagGroups> runBatches(const std::string& tree, const std::vector<std::string>& headers,
+                                    const std::string& tagFile) {
   TagGroups groups;
-  std::set<std::string> seen;
-  std::vector<const ScanFile*> chunk;
+  std::vector<std::string> chunk;
   std::size_t chunkBytes = 0;
   bool usable = true;
   const auto flush = [&] {
     if (!chunk.empty() && usable) {
-      usable = runBatch(chunk, tagFile, definitions, groups) != BatchRun::WroteNothing;
+      usable = runBatch(tree, chunk, tagFile, groups) != BatchRun::WroteNothing;
     }
     chunk.clear();
     chunkBytes = 0;
   };
-  for (const ScanFile& file : files) {
-    if (!batchable(file) || !seen.insert(file.FilePath).second) {
+  for (const std::string& header : headers) {
+    if (!batchable(header)) {
       continue;
     }
-    if (chunkBytes + file.FilePath.size() + 1 > kBatchArgumentBytes) {
+    std::string path = generatorPath(header);
+    if (chunkBytes + path.size() + 1 > kBatchArgumentBytes) {
       flush();
     }
-    chunk.push_back(&file);
-    chunkBytes += file.FilePath.size() + 1;
+    chunkBytes += path.size() + 1;
+    chunk.push_back(std::move(path));
   }
   flush();
   if (!usable) {
@@ -168,134 +129,23 @@ void logUnusableTagFile(const std::string& tagFile) {
   platform::logLine("the tag generator wrote no usable tag file " + tagFile);
 }
 
-}  // namespace
-
-std::string joinPath(const std::string& first, const std::string& second) {
-  std::string joined = first.empty() ? second : (second.empty() ? first : first + "/" + second);
-  if (joined.empty()) {
-    return "";
-  }
-  const bool rooted = joined.front() == '/';
-  std::vector<std::string> parts;
-  for (std::string& part : platform::splitAt(joined, '/')) {
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!rooted) {
-        parts.push_back(part);
-      }
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(std::move(part));
-    }
-  }
-  const std::string clean = (rooted ? "/" : "") + platform::join(parts, "/");
-  return clean.empty() ? "." : clean;
-}
-
-platform::Result<std::vector<std::string>> getAllFiles(const std::string& path, PolicyType kind) {
-  if (isReadableFile(path)) {
-    if (hasSuffix(path, kind)) {
-      return std::vector<std::string>{path};
-    }
-    return std::vector<std::string>{};
-  }
-  const platform::Result<std::vector<std::string>> names = platform::listDirectory(path);
-  if (!names) {
-    return tl::unexpected(names.error());
-  }
-  std::vector<std::string> files;
-  std::vector<std::string> subdirectories;
-  for (const std::string& name : *names) {
-    const std::string child = path + "/" + name;
-    // A link to a directory is an ordinary entry, never followed.
-    if (platform::isRealDirectory(child)) {
-      if (name.front() != '.') {
-        subdirectories.push_back(child);
-      }
-    } else if (hasSuffix(name, kind)) {
-      files.push_back(child);
-    }
-  }
-  for (const std::string& subdirectory : subdirectories) {
-    if (platform::Result<std::vector<std::string>> below = getAllFiles(subdirectory, kind)) {
-      files.insert(files.end(), below->begin(), below->end());
-    }
-  }
-  return files;
-}
-
-std::vector<ScanFile> getLanguagesHeaderFiles(const std::string& scanRoot,
-                                              const std::vector<std::string>& subdirectories, PolicyType kind) {
-  std::vector<ScanFile> headers;
-  for (const std::string& subdirectory : subdirectories) {
-    const platform::Result<std::vector<std::string>> files = getAllFiles(joinPath(scanRoot, subdirectory), kind);
-    if (!files) {
-      continue;
-    }
-    for (const std::string& file : *files) {
-      headers.push_back(ScanFile{scanRoot, file, kind});
-    }
-  }
-  return headers;
-}
-
-namespace {
-
-// Collects the regular files inside the tree of the language asked for
-// ("C", "C/C++", "Go", anything else both Go and C/C++ headers).
-std::vector<ScanFile> collectScanFiles(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
-                                       const std::string& language) {
-  std::vector<ScanFile> files;
-  const auto collect = [&](PolicyType kind) {
-    for (ScanFile& found : getLanguagesHeaderFiles(scanRoot, subdirectories, kind)) {
-      if (isRegularFileInTree(found.FilePath)) {
-        files.push_back(std::move(found));
-      }
-    }
-  };
-  if (language == "C" || language == "c") {
-    collect(PolicyCSource);
-  } else if (language == "C/C++" || language == "c/c++") {
-    collect(PolicyCHeader);
-  } else if (language == "Go" || language == "go") {
-    collect(PolicyGo);
-  } else {
-    collect(PolicyGo);
-    collect(PolicyCHeader);
-  }
-  return files;
-}
-
-// Builds the document's lines, one per file that yields tags, from the
-// batched run's groups, else from a run of the generator over that file
+// Builds the document's lines, one per header that yields tags, from the
+// batched run's groups, else from a run of the generator over that header
 // alone; nothing when a tag file is unusable.
-std::optional<std::vector<std::string>> documentLines(const std::vector<ScanFile>& files, TagGroups& groups,
-                                                      const std::string& tagFile,
-                                                      const std::vector<std::string>& definitions) {
+std::optional<std::vector<std::string>> documentLines(const std::string& tree, const std::vector<std::string>& headers,
+                                                      TagGroups& groups, const std::string& tagFile) {
   std::vector<std::string> lines;
-  for (const ScanFile& file : files) {
-    const std::string recordPath =
-        file.FilePath.size() > file.CurrentDir.size() ? file.FilePath.substr(file.CurrentDir.size() + 1) : "";
+  for (const std::string& header : headers) {
+    const std::string path = generatorPath(header);
     std::string line;
-    if (auto group = groups.find(file.FilePath); group != groups.end()) {
-      FileBuild& build = group->second;
-      if (build.taken) {
-        // The same file listed again: the same line again.
-        if (*build.taken != kNoLine) {
-          lines.push_back(lines[*build.taken]);
-        }
-        continue;
-      }
-      line = build.builder.takeLine(recordPath);
-      build.taken = line.empty() ? kNoLine : lines.size();
+    if (auto group = groups.find(path); group != groups.end()) {
+      line = group->second.takeLine(header);
     } else {
       removeEntry(tagFile);
-      const bool ran =
-          file.Type == PolicyGo ? execGoCtags(file.FilePath, tagFile) : execCtags(file.FilePath, tagFile, definitions);
-      if (!ran) {
+      if (!execCtags(tree, {path}, tagFile)) {
         continue;
       }
-      platform::Result<std::string> generated = generateHeaderJson(recordPath, tagFile, file.Type);
+      platform::Result<std::string> generated = generateHeaderJson(header, tagFile, PolicyCHeader);
       if (!generated) {
         logUnusableTagFile(tagFile);
         return std::nullopt;
@@ -309,21 +159,46 @@ std::optional<std::vector<std::string>> documentLines(const std::vector<ScanFile
   return lines;
 }
 
+void listHeadersBelow(const std::string& tree, const std::string& relative, std::vector<std::string>& headers) {
+  const platform::Result<std::vector<std::string>> names =
+      platform::listDirectory(relative.empty() ? tree : tree + "/" + relative);
+  if (!names) {
+    return;
+  }
+  std::vector<std::string> subdirectories;
+  for (const std::string& name : *names) {
+    const std::string child = relative.empty() ? name : relative + "/" + name;
+    // A link to a directory is an ordinary entry, never followed.
+    if (platform::isRealDirectory(tree + "/" + child)) {
+      if (name.front() != '.') {
+        subdirectories.push_back(child);
+      }
+    } else if (name.ends_with(".h")) {
+      headers.push_back(child);
+    }
+  }
+  for (const std::string& subdirectory : subdirectories) {
+    listHeadersBelow(tree, subdirectory, headers);
+  }
+}
+
 }  // namespace
 
-Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
-                               const std::string& language, const std::vector<std::string>& definitions,
-                               const std::string& documentPath, TagRunMode mode) {
-  if (scanRoot.empty()) {
-    platform::logLine("dir path is empty");
+std::vector<std::string> listHeaders(const std::string& tree) {
+  std::vector<std::string> headers;
+  listHeadersBelow(tree, "", headers);
+  return headers;
+}
+
+Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& documentPath, TagRunMode mode) {
+  struct stat status {};
+  if (::stat(sourceTree.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     return Verdict::Failed;
   }
-  if (documentPath.empty()) {
-    platform::logLine("json path is empty");
-    return Verdict::Failed;
-  }
-  removeEntry(documentPath);
-  const std::vector<ScanFile> files = collectScanFiles(scanRoot, subdirectories, language);
+  const std::string document = sourceTree + "/" + documentPath;
+  removeEntry(document);
+  std::vector<std::string> headers = listHeaders(sourceTree);
+  std::erase_if(headers, [&](const std::string& header) { return !isRegularFileInTree(sourceTree, header); });
 
   // A directory of our own (mode 0700): nobody else can take, replace or
   // read the tag file's name while the generator writes it.
@@ -338,35 +213,21 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
 
   TagGroups groups;
   if (mode == TagRunMode::Batched) {
-    std::optional<TagGroups> batched = runBatches(files, tagFile, definitions);
+    std::optional<TagGroups> batched = runBatches(sourceTree, headers, tagFile);
     if (!batched) {
       logUnusableTagFile(tagFile);
       return Verdict::Failed;
     }
     groups = std::move(*batched);
   }
-  const std::optional<std::vector<std::string>> lines = documentLines(files, groups, tagFile, definitions);
+  const std::optional<std::vector<std::string>> lines = documentLines(sourceTree, headers, groups, tagFile);
   if (!lines) {
     return Verdict::Failed;
   }
-  if (platform::Result<void> written = writeJson(*lines, documentPath); !written) {
+  if (platform::Result<void> written = writeJson(*lines, document); !written) {
     // This tree's check fails; a change list goes on with the next package.
     platform::logLine(written.error().message);
     return Verdict::Failed;
   }
   return Verdict::Passed;
-}
-
-Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& documentPath, TagRunMode mode) {
-  // A descriptor survives any path trouble on the way back.
-  platform::UniqueFd start(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!start || ::chdir(sourceTree.c_str()) != 0) {
-    return Verdict::Failed;
-  }
-  // The check's one definition is empty: the generator gets "-D ''".
-  Outcome<Verdict> generated = doApiGenerate(".", {"."}, "c/c++", {""}, documentPath, mode);
-  if (::fchdir(start.get()) != 0) {
-    platform::logLine("cannot return to the starting directory: " + systemReason(errno));
-  }
-  return generated;
 }

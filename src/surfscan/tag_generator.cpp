@@ -10,19 +10,10 @@ const char* const kCtagsProgram = "/usr/bin/ctags-universal";
 // documents do not depend on who runs it.
 const char* const kNoOptionFiles = "--options=NONE";
 
-bool runGenerator(std::vector<std::string> argv) {
-  platform::ProcessRequest request;
-  argv.insert(argv.begin(), kCtagsProgram);
-  request.argv = std::move(argv);
-  // Its chatter (such as the obsolete-option warning) is of no use to us.
-  request.output = platform::OutputMode::Discard;
-  return platform::runProcess(request).succeeded();
-}
-
-}  // namespace
-
-std::vector<std::string> ctagsOptions(const std::string& tagFile, const std::vector<std::string>& definitions) {
-  std::vector<std::string> argv = {
+// The arguments for C and C++ files, up to and including "-f <tagFile>"; the
+// files to scan follow them.
+std::vector<std::string> ctagsOptions(const std::string& tagFile) {
+  return {
       kNoOptionFiles,
       "-I __THROW",
       "-I __attribute_pure__",
@@ -36,38 +27,19 @@ std::vector<std::string> ctagsOptions(const std::string& tagFile, const std::vec
       "--extras=+q",
       "--output-format=json",
       "-R",
-  };
-  for (const std::string& definition : definitions) {
-    argv.push_back("-D");
-    argv.push_back("'" + definition + "'");
-  }
-  argv.push_back("-f " + tagFile);
-  return argv;
-}
-
-std::vector<std::string> goCtagsOptions(const std::string& tagFile) {
-  return {
-      kNoOptionFiles,     "-I __THROW",        "-I __attribute_pure__", "-I __nonnull", "-I __attribute__",
-      "--file-scope=yes", "--langmap=Go:+.go", "--languages=Go",        "--links=yes",  "--Go-kinds=+p",
-      "--fields=+iaS",    "--extras=+q",       "--output-format=json",  "-R",           "-f " + tagFile,
+      "-f " + tagFile,
   };
 }
 
-bool execCtags(const std::string& filePath, const std::string& tagFile, const std::vector<std::string>& definitions) {
-  std::vector<std::string> argv = ctagsOptions(tagFile, definitions);
-  argv.push_back(filePath);
-  return runGenerator(std::move(argv));
-}
+}  // namespace
 
-bool execGoCtags(const std::string& filePath, const std::string& tagFile) {
-  std::vector<std::string> argv = goCtagsOptions(tagFile);
-  argv.push_back(filePath);
-  return runGenerator(std::move(argv));
-}
-
-bool execCtagsBatch(const std::vector<std::string>& filePaths, const std::string& tagFile,
-                    const std::vector<std::string>& definitions) {
-  std::vector<std::string> argv = ctagsOptions(tagFile, definitions);
-  argv.insert(argv.end(), filePaths.begin(), filePaths.end());
-  return runGenerator(std::move(argv));
+bool execCtags(const std::string& directory, const std::vector<std::string>& files, const std::string& tagFile) {
+  platform::ProcessRequest request;
+  request.argv = ctagsOptions(tagFile);
+  request.argv.insert(request.argv.begin(), kCtagsProgram);
+  request.argv.insert(request.argv.end(), files.begin(), files.end());
+  request.workingDirectory = directory;
+  // Its chatter (such as the obsolete-option warning) is of no use to us.
+  request.output = platform::OutputMode::Discard;
+  return platform::runProcess(request).succeeded();
 }

@@ -115,7 +115,7 @@ class ChangeListTest(HostileCase):
                           "[Ok]  There is no change: zeta 1.0-1 --> 1.1-1",
                           "[Warning]  CreateJson Fail: middle 1.0-1 --> 1.1-1"])
         self.assertEqual(self.read("report", "sourceJsonFail.txt"), "CreateJson Fail: middle 1.0-1 --> 1.1-1\n")
-        self.assertRegex(proc.stderr, LOG_LINE + "open debian/api.json: no such file or directory\n")
+        self.assertRegex(proc.stderr, LOG_LINE + "open sources/old/middle-1.0/debian/api.json: no such file or directory\n")
         self.assertTrue(os.path.isfile(self.path("api检查报告.xlsx")))
 
     def test_a_stale_partial_tree_is_unpacked_again(self):

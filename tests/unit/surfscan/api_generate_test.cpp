@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "platform/temporary_directory.h"
 #include "surfscan/api_document.h"
@@ -46,7 +45,7 @@ protected:
   std::string generate(TagRunMode mode) {
     const fs::path before = fs::current_path();
     EXPECT_EQ(createJson(m_tree.string(), "debian/api.json", mode), Verdict::Passed);
-    EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
+    EXPECT_EQ(fs::current_path(), before) << "the current directory never changes";
     return fs::exists(m_tree / "debian/api.json") ? readAll(m_tree / "debian/api.json") : "<none>";
   }
 
@@ -77,7 +76,9 @@ TEST_F(ApiGenerate, NothingFoundLeavesNoDocumentAndRemovesAnEarlierOne) {
 
 TEST_F(ApiGenerate, BatchedRunGivesTheSameDocumentAsOneRunPerFile) {
   // Same tag names across files, a line that is not UTF-8, a link to a
-  // directory named like a header and a file name with a blank.
+  // directory named like a header, a file name with a blank and one that
+  // reads like an option.
+  write("--help.h", "int help(void);\n");
   write("include/one.h", "#define SAME 1\nstruct s { int a; };\nint same(int x);\n");
   write("include/two.h", "#define SAME 2\nstruct s { long a; };\nlong same(long x);\n");
   write("include/bad.h", "int ok(int a);\nint bad\xff(int b);\nstruct q { char \xfe *p; };\n");
@@ -90,25 +91,8 @@ TEST_F(ApiGenerate, BatchedRunGivesTheSameDocumentAsOneRunPerFile) {
   EXPECT_NE(perFile, "<none>");
   EXPECT_EQ(batched, perFile);
   EXPECT_EQ(documentPaths(m_tree / "debian/api.json"),
-            (std::vector<std::string>{"include/bad.h", "include/one.h", "include/two.h", "include/with blank.h",
-                                      "include/zz.h", "include/dir/inner.h"}));
-}
-
-TEST_F(ApiGenerate, AFileFoundTwiceGetsItsLineTwiceEitherWay) {
-  write("include/a.h", "int a(void);\n");
-  write("include/b.h", "typedef int t;\n");
-  write("c.h", "int c(void);\n");
-  std::map<TagRunMode, std::string> documents;
-  for (TagRunMode mode : {TagRunMode::PerFile, TagRunMode::Batched}) {
-    const fs::path before = fs::current_path();
-    fs::current_path(m_tree);
-    EXPECT_EQ(doApiGenerate(".", {".", "."}, "c/c++", {""}, "debian/api.json", mode), Verdict::Passed);
-    fs::current_path(before);
-    documents[mode] = readAll(m_tree / "debian/api.json");
-  }
-  EXPECT_EQ(documents[TagRunMode::Batched], documents[TagRunMode::PerFile]);
-  EXPECT_EQ(documentPaths(m_tree / "debian/api.json"),
-            (std::vector<std::string>{"c.h", "include/a.h", "c.h", "include/a.h"}));
+            (std::vector<std::string>{"--help.h", "include/bad.h", "include/one.h", "include/two.h",
+                                      "include/with blank.h", "include/zz.h", "include/dir/inner.h"}));
 }
 
 TEST_F(ApiGenerate, TheTreeSteersNothingAndNothingOutsideItIsScanned) {
@@ -137,47 +121,22 @@ TEST_F(ApiGenerate, TheTreeSteersNothingAndNothingOutsideItIsScanned) {
   }
 }
 
-TEST_F(ApiGenerate, TreeThatCannotBeEnteredFails) {
-  EXPECT_EQ(createJson((m_tree / "missing").string(), "debian/api.json"), Verdict::Failed);
-}
-
-TEST_F(ApiGenerate, EmptyScanRootOrDocumentPathFails) {
-  EXPECT_EQ(doApiGenerate("", {"."}, "c/c++", {""}, "api.json"), Verdict::Failed);
-  EXPECT_EQ(doApiGenerate(".", {"."}, "c/c++", {""}, ""), Verdict::Failed);
+TEST_F(ApiGenerate, TreeThatIsNoDirectoryFails) {
+  write("file", "");
+  for (const char* tree : {"missing", "file"}) {
+    EXPECT_EQ(createJson((m_tree / tree).string(), "debian/api.json"), Verdict::Failed) << tree;
+  }
 }
 
 TEST_F(ApiGenerate, TreeWithoutDebianDirectoryIsAFailedGeneration) {
   fs::remove(m_tree / "debian");
   write("a.h", "int a(void);\n");
-  const fs::path before = fs::current_path();
   testing::internal::CaptureStderr();
   const Outcome<Verdict> generated = createJson(m_tree.string(), "debian/api.json");
   const std::string logged = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
   EXPECT_EQ(generated, Verdict::Failed);
-  EXPECT_NE(logged.find("open debian/api.json: no such file or directory"), std::string::npos) << logged;
-}
-
-TEST_F(ApiGenerate, OtherLanguageNamesScanGoFilesThenHeaders) {
-  write("a.h", "int a(void);\n");
-  write("b.go", "package p\n\nfunc F(x int) int {\n\treturn x\n}\n");
-  write("c.c", "int c(void) { return 0; }\n");
-  const fs::path before = fs::current_path();
-  fs::current_path(m_tree);
-  EXPECT_EQ(doApiGenerate(".", {"."}, "cpp", {""}, "debian/api.json"), Verdict::Passed);
-  fs::current_path(before);
-  EXPECT_EQ(documentPaths(m_tree / "debian/api.json"), (std::vector<std::string>{"b.go", "a.h"}));
-}
-
-TEST_F(ApiGenerate, FileWalkHelpers) {
-  write("a.h", "");
-  const auto single = getAllFiles((m_tree / "a.h").string(), PolicyCHeader);
-  ASSERT_TRUE(single);
-  EXPECT_EQ(single->size(), 1u);
-  EXPECT_TRUE(getAllFiles((m_tree / "a.h").string(), PolicyGo)->empty());
-  EXPECT_FALSE(getAllFiles((m_tree / "missing").string(), PolicyCHeader));
-  EXPECT_EQ(joinPath(".", "."), ".");
-  EXPECT_EQ(joinPath("./a/", "b/../c"), "a/c");
+  const std::string expected = "open " + (m_tree / "debian/api.json").string() + ": no such file or directory";
+  EXPECT_NE(logged.find(expected), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST(ApiRecords, GenerateHeaderJsonFromRealGenerator) {
                            "int f(int x);\n"
                            "std::vector<int> v(void);\n"
                            "struct pair_t { int a; };\n";
-  ASSERT_TRUE(execCtags(header, tagFile, {""}));
+  ASSERT_TRUE(execCtags(directory, {"./a.h"}, tagFile));
   EXPECT_EQ(
       generateHeaderJson("a.h", tagFile, PolicyCHeader).value_or("<failed>"),
       R"j({"Filepath":"a.h","Functions":[{"Uniquefunname":"int f(int x)","Funname":"f","Returntype":"int","Args":"int x"},)j"
@@ -194,7 +194,7 @@ TEST(ApiRecords, GenerateHeaderJsonFromRealGenerator) {
   // A file of other kinds only gets no line.
   std::ofstream(header, std::ios::trunc) << "typedef int t;\nint variable;\n";
   std::remove(tagFile.c_str());
-  ASSERT_TRUE(execCtags(header, tagFile, {""}));
+  ASSERT_TRUE(execCtags(directory, {"./a.h"}, tagFile));
   EXPECT_EQ(generateHeaderJson("a.h", tagFile, PolicyCHeader).value_or("<failed>"), "");
   // A tag file that is missing or empty is nothing the generator wrote.
   EXPECT_FALSE(generateHeaderJson("a.h", std::string(directory) + "/missing", PolicyCHeader));
