@@ -1,12 +1,17 @@
 #include "surfscan/api_check.h"
 
+#include <optional>
+
+#include "platform/deb822.h"
 #include "platform/process_runner.h"
+#include "platform/temporary_directory.h"
 #include "platform/text.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_generate.h"
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/export_headers.h"
+#include "surfscan/installed_headers.h"
 #include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/version_strings.h"
@@ -24,15 +29,39 @@ Verdict failCheck(const std::string& consoleText, const std::string& reportFile,
   return Verdict::Failed;
 }
 
-std::vector<std::string> listPackageHeaders(const std::string& packageFile) {
+// The index stanzas of a binary package, every version the index holds.
+std::vector<platform::Deb822Stanza> showPackage(const std::string& package) {
   platform::ProcessRequest request;
-  request.argv = {"dpkg", "-c", packageFile};
+  request.argv = {"apt-cache", "show", package};
   request.output = platform::OutputMode::StdoutOnly;
   const platform::ProcessResult result = platform::runProcess(request);
-  if (!result.succeeded()) {
-    return {};
+  return result.succeeded() ? platform::parseDeb822(result.output) : std::vector<platform::Deb822Stanza>{};
+}
+
+// Unpacks a package file into a private directory; nothing when it fails.
+std::optional<platform::TemporaryDirectory> unpackPackage(const std::string& packageFile) {
+  platform::Result<platform::TemporaryDirectory> directory =
+      platform::TemporaryDirectory::create("/tmp/surfscan-devXXXXXX");
+  if (!directory) {
+    return std::nullopt;
   }
-  return headerBaseNames(result.output);
+  platform::ProcessRequest request;
+  request.argv = {"/usr/bin/dpkg-deb", "-x", packageFile, directory->path()};
+  if (!platform::runProcess(request).succeeded()) {
+    return std::nullopt;
+  }
+  return std::move(*directory);
+}
+
+// One report line per development package that could not be fetched.
+std::string unknownExportNotes(const InstalledHeaders& oldSide, const InstalledHeaders& newSide) {
+  std::string notes;
+  for (const InstalledHeaders* side : {&oldSide, &newSide}) {
+    for (const std::string& package : side->unfetched) {
+      notes += "[Unknown_export] : " + package + " could not be fetched: export flags are unknown\n";
+    }
+  }
+  return notes;
 }
 
 }  // namespace
@@ -42,70 +71,58 @@ std::string binaryFieldLine(const std::string& descriptor) {
   return platform::trimBlanks(field.substr(0, field.find('\n')));
 }
 
-std::vector<std::string> headerBaseNames(const std::string& listing) {
-  std::vector<std::string> names;
-  for (const std::string& line : platform::splitLines(listing, platform::LastPiece::DropIfEmpty)) {
-    const std::vector<std::string> fields = splitFields(line);
-    if (fields.size() >= 6 && fields[5].ends_with('h')) {
-      const std::size_t slash = fields[5].rfind('/');
-      names.push_back(slash == std::string::npos ? fields[5] : fields[5].substr(slash + 1));
-    }
-  }
-  return names;
-}
-
-std::set<std::string> findExportHeadFiles(const std::string& directory, const std::string& name,
-                                          const std::string& version) {
+InstalledHeaders findInstalledHeaders(const std::string& directory, const std::string& name,
+                                      const std::string& version) {
+  InstalledHeaders installed;
   const std::string descriptor = descriptorPath(directory, name, version);
   const platform::Result<std::string> content = readForLines(descriptor);
   if (!content) {
     Log(descriptor + " no such file or directory.", kLogWarning);
-    return {};
+    return installed;
   }
-  std::vector<std::string> baseNames;
+  const std::string tree = sourceTreePath(directory, name, version);
   for (std::string word : splitFields(binaryFieldLine(*content))) {
     if (word.find("-dev") == std::string::npos) {
       continue;
     }
     std::erase(word, ',');
-    if (!downloadDeb(directory, word, version)) {
+    // The binaries of a source version can carry another version (a binNMU, a
+    // point release that rebuilt them); a package the index lacks is not built
+    // for this architecture.
+    const std::string binaryVersion = builtBinaryVersion(showPackage(word), word, name, fetchVersion(version));
+    if (binaryVersion.empty()) {
       continue;
     }
-    const std::string packageFile = findPackageFile(directory, word, version);
-    if (packageFile.empty()) {
+    installed.anyPackage = true;
+    const platform::Result<void> fetched = downloadDeb(directory, word, binaryVersion);
+    const std::string packageFile = fetched ? findPackageFile(directory, word, binaryVersion) : "";
+    std::optional<platform::TemporaryDirectory> unpacked;
+    if (!packageFile.empty()) {
+      unpacked = unpackPackage(packageFile);
+    }
+    if (!unpacked) {
+      Log(word + " " + binaryVersion + " could not be fetched: export flags of " + name + " " + version +
+              " are unknown",
+          kLogWarning);
+      logFetchFailure(fetched);
+      installed.unfetched.push_back(word + " " + binaryVersion);
       continue;
     }
-    for (std::string& baseName : listPackageHeaders(packageFile)) {
-      baseNames.push_back(std::move(baseName));
+    for (std::string& path : placeInstalledHeaders(unpacked->path() + "/usr/include", tree)) {
+      installed.paths.push_back(std::move(path));
     }
   }
-  std::set<std::string> found;
-  if (baseNames.empty()) {
-    return found;
-  }
-  const TreeNameIndex tree(sourceTreePath(directory, name, version));
-  for (const std::string& baseName : baseNames) {
-    if (!baseName.empty()) {
-      tree.findName(baseName, found);
-    }
-  }
-  return found;
+  return installed;
 }
 
-std::vector<std::string> compareHeadsMap(const std::set<std::string>& oldHeads, const std::set<std::string>& newHeads) {
-  std::set<std::string> both = oldHeads;
-  both.insert(newHeads.begin(), newHeads.end());
-  if (both.empty()) {
-    return {""};
+ExportHeaders exportHeaders(const InstalledHeaders& oldSide, const InstalledHeaders& newSide) {
+  const auto known = [](const InstalledHeaders& side) { return side.anyPackage && side.unfetched.empty(); };
+  // No development package anywhere: every header counts as exported.
+  if (!known(oldSide) && !known(newSide)) {
+    return {{""}, {""}};
   }
-  std::vector<std::string> entries;
-  for (std::string path : both) {
-    for (std::size_t at = path.find("./"); at != std::string::npos; at = path.find("./", at)) {
-      path.erase(at, 2);
-    }
-    entries.push_back(std::move(path));
-  }
-  return entries;
+  // One side unknown: the other side's headers stand in for it.
+  return {known(oldSide) ? oldSide.paths : newSide.paths, known(newSide) ? newSide.paths : oldSide.paths};
 }
 
 std::string formatApiChanges(const ApiChangeMap& changes) {
@@ -142,6 +159,10 @@ Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& o
     return failed;
   }
 
+  // Before the generation: headers that only the packages hold join the trees.
+  const InstalledHeaders oldInstalled = findInstalledHeaders(oldDir, name, oldVersion);
+  const InstalledHeaders newInstalled = findInstalledHeaders(newDir, name, newVersion);
+
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
   const std::string newTree = sourceTreePath(newDir, name, newVersion);
   const Outcome<Verdict> oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
@@ -156,18 +177,15 @@ Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& o
     return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
   }
 
-  const std::set<std::string> oldHeads = findExportHeadFiles(oldDir, name, oldVersion);
-  const std::set<std::string> newHeads = findExportHeadFiles(newDir, name, newVersion);
-  setExportHeaders(compareHeadsMap(oldHeads, newHeads));
-
-  const auto [indicator, changes] = doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath);
+  const auto [indicator, changes] =
+      doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath, exportHeaders(oldInstalled, newInstalled));
   if (indicator < 0) {
     return failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label);
   }
   const std::string apiReport = workSpaceDir("reportApi") + "/" + name + ".txt";
   if (indicator > 0) {
     Log("Have change: " + label, kLogOk);
-    writeString(apiReport, label + "\n");
+    writeString(apiReport, label + "\n" + unknownExportNotes(oldInstalled, newInstalled));
   } else {
     Log("There is no change: " + label, kLogOk);
     writeString(reportPath("sourceNoChange.txt"), "There is no change: " + label + "\n");

@@ -18,8 +18,8 @@ Function fun(const std::string& unique, const std::string& name = "f", const std
   return Function{unique, name, ret, args};
 }
 
-File_Info file(const std::string& path, std::vector<Function> functions, std::vector<Record> records = {}) {
-  return File_Info{path, std::move(functions), std::move(records)};
+HeaderApi file(const std::string& path, std::vector<Function> functions, std::vector<Record> records = {}) {
+  return HeaderApi{path, std::move(functions), std::move(records)};
 }
 
 Expected flatten(const ApiChangeMap& changes) {
@@ -35,8 +35,8 @@ Expected flatten(const ApiChangeMap& changes) {
 
 struct CompareCase {
   const char* what;
-  std::vector<File_Info> oldFiles;
-  std::vector<File_Info> newFiles;
+  std::vector<HeaderApi> oldFiles;
+  std::vector<HeaderApi> newFiles;
   int indicator;
   Expected entries;
 };
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(ApiCompare, Table) {
-  const File_Info both = file("a.h", {fun("int f(int x)")}, {{"struct:p", {"int p::x"}}});
+  const HeaderApi both = file("a.h", {fun("int f(int x)")}, {{"struct:p", {"int p::x"}}});
   const std::vector<CompareCase> cases = {
       {"both sides empty", {}, {}, 0, {}},
       {"identical documents", {both}, {both}, 0, {}},
@@ -128,8 +128,8 @@ TEST_F(ApiCompare, Table) {
 }
 
 TEST_F(ApiCompare, ExportFlagsFollowTheExportHeaderList) {
-  const std::vector<File_Info> oldFiles = {file("include/a.h", {fun("int f(int x)")}), file("src/b.h", {fun("g")})};
-  const std::vector<File_Info> newFiles = {file("include/a.h", {}), file("src/b.h", {})};
+  const std::vector<HeaderApi> oldFiles = {file("include/a.h", {fun("int f(int x)")}), file("src/b.h", {fun("g")})};
+  const std::vector<HeaderApi> newFiles = {file("include/a.h", {}), file("src/b.h", {})};
   const auto flags = [&] {
     ApiChangeMap changes;
     compareFileInfo(changes, oldFiles, newFiles);
