@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/deb822.h"
+#include "platform/logger.h"
 #include "platform/process_runner.h"
 #include "platform/temporary_directory.h"
 #include "platform/text.h"
@@ -11,6 +12,7 @@
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/export_headers.h"
+#include "surfscan/host_view.h"
 #include "surfscan/installed_headers.h"
 #include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
@@ -165,6 +167,13 @@ Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& o
 
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
   const std::string newTree = sourceTreePath(newDir, name, newVersion);
+  // What the preprocessor decides on this host: false branches out, field macros in.
+  if (const auto predefined = hostPredefinedMacros()) {
+    rewriteTreeForHost(oldTree, oldInstalled.paths, *predefined);
+    rewriteTreeForHost(newTree, newInstalled.paths, *predefined);
+  } else {
+    platform::logLine("cpp cannot be run: preprocessor branches are not decided for the host");
+  }
   const Outcome<Verdict> oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
   if (!oldGenerated) {
     return oldGenerated;

@@ -148,6 +148,45 @@ bool isTypeWord(const std::string& token) {
 
 bool isQualifier(const std::string& token) { return token == "const" || token == "volatile" || token == "restrict"; }
 
+std::vector<std::string> withoutName(std::vector<std::string> tokens);
+std::vector<std::vector<std::string>> splitParameters(const std::vector<std::string>& tokens);
+
+// Drops the parameter names of the parameter list that follows a function
+// pointer's declarator, which ends before tokens[from].
+std::vector<std::string> withoutInnerNames(std::vector<std::string> tokens, std::size_t from) {
+  const auto open = std::find(tokens.begin() + static_cast<std::ptrdiff_t>(std::min(from, tokens.size())), tokens.end(), "(");
+  if (open == tokens.end()) {
+    return tokens;
+  }
+  int depth = 0;
+  auto close = open;
+  for (; close != tokens.end(); ++close) {
+    depth += *close == "(" ? 1 : *close == ")" ? -1 : 0;
+    if (depth == 0) {
+      break;
+    }
+  }
+  if (close == tokens.end()) {
+    return tokens;
+  }
+  const std::vector<std::string> inner(open + 1, close);
+  std::vector<std::string> rebuilt(tokens.begin(), open + 1);
+  if (!inner.empty()) {
+    bool first = true;
+    for (const std::vector<std::string>& parameter : splitParameters(inner)) {
+      if (!first) {
+        rebuilt.emplace_back(",");
+      }
+      first = false;
+      for (std::string& token : withoutName(parameter)) {
+        rebuilt.push_back(std::move(token));
+      }
+    }
+  }
+  rebuilt.insert(rebuilt.end(), close, tokens.end());
+  return rebuilt;
+}
+
 // Drops the declared name of one parameter: "size_t code" gives "size_t",
 // "void (*cb)(int)" gives "void(*)(int)", "int a[10]" gives "int[10]".
 std::vector<std::string> withoutName(std::vector<std::string> tokens) {
@@ -164,7 +203,7 @@ std::vector<std::string> withoutName(std::vector<std::string> tokens) {
       if (name < tokens.size() && isWord(tokens[name]) && name + 1 < tokens.size() && tokens[name + 1] == ")") {
         tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(name));
       }
-      return tokens;
+      return withoutInnerNames(std::move(tokens), name);
     }
   }
   std::size_t end = tokens.size();

@@ -92,6 +92,12 @@ BAR_CHANGES = {
     ],
 }
 
+# Only what users of the installed headers see changes: parameter names,
+# an attribute macro on the next line, a move to another header and a
+# Windows-only declaration make no entry.
+QUX_CHANGES = {
+}
+
 
 def parseApiReport(text):
     """Splits an API report file into checks: [(label, {path: [entries]})],
@@ -239,6 +245,15 @@ class ApiCheckTest(SurfscanCase):
                          [("libfoo 1.0-1 --> 1.1-1", LIBFOO_CHANGES)])
         # No libbar-dev of the binNMU version exists: the export list comes from the new side.
         self.assertEqual(parseApiReport(self.read("report", "api", "bar.txt")), [("bar 1:2.0+b1 --> 1:2.1", BAR_CHANGES)])
+
+    def test_verdicts_as_a_compiler_reads_the_installed_headers(self):
+        proc = self.check("qux", "1.0", "1.1")
+        self.assertEqual(proc.stdout, "[Ok]  Have change: qux 1.0 --> 1.1\n")
+        [(label, changes)] = parseApiReport(self.read("report", "api", "qux.txt"))
+        self.assertEqual(label, "qux 1.0 --> 1.1")
+        self.assertEqual(changes, QUX_CHANGES)
+        # The -dev package exists only as a binNMU of the new source version.
+        self.assertTrue(os.path.isfile(self.path("sources", "new", "libqux-dev_1.1+b1_amd64.deb")))
 
     def test_change_list_with_bad_names_fails_like_a_fetch(self):
         with open(self.path("changes.txt"), "w") as f:

@@ -126,6 +126,28 @@ def _bazBuild(tree, out, ma, upstream):
     _run(["gcc", "-O2", os.path.join(tree, "baz.c"), "-o", os.path.join(out, "baz")])
 
 
+def _quxLayout(ma, upstream):
+    headers = [("usr/include/qux/qux.h", ("source", "include/qux.h")),
+               ("usr/include/qux/quxconfig.h", ("file", "quxconfig.h"))]
+    if upstream == "1.1":
+        headers += [("usr/include/qux/quxerr.h", ("source", "include/quxerr.h")),
+                    ("usr/include/qux/quxfile.h", ("source", "include/quxfile.h"))]
+    return {"libqux-dev": headers}
+
+
+def _quxBuild(tree, out, ma, upstream):
+    """Generates quxconfig.h, which only the -dev package holds (as sqlite3.h
+    or libxml2's xmlversion.h): 1.0 turns the ICU fields on, 1.1 adds a function."""
+    lines = ["#ifndef QUX_CONFIG_H", "#define QUX_CONFIG_H"]
+    if upstream == "1.0":
+        lines += ["#define QUX_WITH_ICU 1"]
+    else:
+        lines += ["/* #undef QUX_WITH_ICU */", "int qux_config_version(void);"]
+    lines += ["int qux_config_flags(void);", "#endif", ""]
+    with open(os.path.join(out, "quxconfig.h"), "w") as f:
+        f.write("\n".join(lines))
+
+
 def _hostileLayout(ma, upstream):
     return {}
 
@@ -149,7 +171,8 @@ def _hostileTree(tree, outdir):
 
 # Source package versions of the world. "licenses" is the set of licence
 # names that the copyright files of the unpacked source yield; "binnmus"
-# are binary-only rebuilds published with a "+bN" version.
+# are binary-only rebuilds published with a "+bN" version beside the
+# binaries of the source version, "rebuilt" ones published instead of them.
 SOURCES = [
     {"name": "libfoo", "version": "1.0-1", "dir": "libfoo/1.0", "format": "3.0 (quilt)",
      "layout": _libfooLayout, "build": _libfooBuild,
@@ -166,6 +189,12 @@ SOURCES = [
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
+    {"name": "qux", "version": "1.0", "dir": "qux/1.0", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "licenses": ["BSD-3-clause", "BSD"]},
+    # Its -dev package exists only as a binNMU, as trixie's zlib1g-dev is +deb13u1.
+    {"name": "qux", "version": "1.1", "dir": "qux/1.1", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "rebuilt": {"libqux-dev": "1.1+b1"},
+     "licenses": ["BSD-3-clause", "BSD"]},
     {"name": "hostile", "version": "1.0", "dir": "hostile/1.0", "format": "3.0 (native)",
      "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
      "licenses": ["Hostile-Own"]},
@@ -334,7 +363,7 @@ def build(outdir):
             os.makedirs(objdir)
             src["build"](tree, objdir, ma, upstream)
             layout = src["layout"](ma, upstream)
-            builds = [(s, version) for s in binstanzas]
+            builds = [(s, src.get("rebuilt", {}).get(s["Package"], version)) for s in binstanzas]
             builds += [(s, src["binnmus"][s["Package"]]) for s in binstanzas
                        if s["Package"] in src.get("binnmus", {})]
             for stanza, binversion in builds:

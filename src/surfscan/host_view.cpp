@@ -1,0 +1,524 @@
+#include "surfscan/host_view.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/contained_file.h"
+#include "platform/file_util.h"
+#include "platform/process_runner.h"
+#include "platform/text.h"
+#include "surfscan/api_generate.h"
+
+namespace {
+
+// The replacement recorded for a function-like macro: it only counts as defined.
+const char* const kFunctionLike = "\x01";
+
+// A header larger than this is left as it is.
+constexpr std::size_t kHeaderLimit = 64 * 1024 * 1024;
+
+// Nested replacements looked through at most this deep (a macro may name itself).
+constexpr int kDepthLimit = 16;
+
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// A name the compiler reserves for itself, or an old platform name: defined
+// on the host only when the host compiler defines it.
+bool isHostDecided(const std::string& name) {
+  if (name == "__cplusplus") {
+    return false;  // headers are read as C and as C++ alike
+  }
+  if (name.size() >= 2 && name[0] == '_' && (name[1] == '_' || std::isupper(static_cast<unsigned char>(name[1])) != 0)) {
+    return true;
+  }
+  return name == "WIN32" || name == "WIN64" || name == "WINNT" || name == "MSDOS" || name == "OS2" ||
+         name == "macintosh" || name == "VMS" || name == "AMIGA" || name == "unix" || name == "linux";
+}
+
+using Value = std::optional<long long>;  // nothing: not known before the user compiles
+
+std::vector<std::string> expressionTokens(std::string_view text) {
+  std::vector<std::string> tokens;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+      ++at;
+    } else if (text.substr(at, 2) == "/*") {
+      const std::size_t end = text.find("*/", at + 2);
+      at = end == std::string_view::npos ? text.size() : end + 2;
+    } else if (text.substr(at, 2) == "//") {
+      break;
+    } else if (isWordChar(c)) {
+      const std::size_t start = at;
+      while (at < text.size() && isWordChar(text[at])) {
+        ++at;
+      }
+      tokens.emplace_back(text.substr(start, at - start));
+    } else if (c == '\'') {
+      const std::size_t end = text.find('\'', at + 1);
+      at = end == std::string_view::npos ? text.size() : end + 1;
+      tokens.emplace_back("'");
+    } else {
+      static const char* const kPairs[] = {"&&", "||", "==", "!=", "<=", ">=", "<<", ">>"};
+      std::string token(1, c);
+      for (const char* pair : kPairs) {
+        if (text.substr(at, 2) == pair) {
+          token = pair;
+        }
+      }
+      tokens.push_back(token);
+      at += token.size();
+    }
+  }
+  return tokens;
+}
+
+// Evaluates a #if condition with three outcomes: true, false, or unknown
+// where it depends on a macro only the user decides.
+class Condition {
+public:
+  Condition(std::vector<std::string> tokens, const std::map<std::string, std::string>& macros, int depth)
+      : m_tokens(std::move(tokens)), m_macros(macros), m_depth(depth) {}
+
+  Value evaluate() {
+    const Value value = ternary();
+    return m_at == m_tokens.size() ? value : std::nullopt;
+  }
+
+private:
+  const std::string& peek() const {
+    static const std::string kEnd;
+    return m_at < m_tokens.size() ? m_tokens[m_at] : kEnd;
+  }
+
+  Value ternary() {
+    const Value condition = binary(1);
+    if (peek() != "?") {
+      return condition;
+    }
+    ++m_at;
+    const Value whenTrue = ternary();
+    if (peek() != ":") {
+      return std::nullopt;
+    }
+    ++m_at;
+    const Value whenFalse = ternary();
+    if (!condition) {
+      return whenTrue == whenFalse ? whenTrue : std::nullopt;
+    }
+    return *condition != 0 ? whenTrue : whenFalse;
+  }
+
+  static int precedence(const std::string& op) {
+    static const std::map<std::string, int> kPrecedence = {
+        {"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
+        {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9}, {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
+    const auto found = kPrecedence.find(op);
+    return found == kPrecedence.end() ? 0 : found->second;
+  }
+
+  static Value apply(const std::string& op, Value left, Value right) {
+    if (op == "&&") {
+      if ((left && *left == 0) || (right && *right == 0)) {
+        return 0;
+      }
+      return left && right ? Value(1) : std::nullopt;
+    }
+    if (op == "||") {
+      if ((left && *left != 0) || (right && *right != 0)) {
+        return 1;
+      }
+      return left && right ? Value(0) : std::nullopt;
+    }
+    if (!left || !right) {
+      return std::nullopt;
+    }
+    const long long a = *left;
+    const long long b = *right;
+    if ((op == "/" || op == "%") && b == 0) {
+      return std::nullopt;
+    }
+    if ((op == "<<" || op == ">>") && (b < 0 || b > 62)) {
+      return std::nullopt;
+    }
+    static const std::map<std::string, long long (*)(long long, long long)> kOperations = {
+        {"|", [](long long x, long long y) { return x | y; }},
+        {"^", [](long long x, long long y) { return x ^ y; }},
+        {"&", [](long long x, long long y) { return x & y; }},
+        {"==", [](long long x, long long y) { return static_cast<long long>(x == y); }},
+        {"!=", [](long long x, long long y) { return static_cast<long long>(x != y); }},
+        {"<", [](long long x, long long y) { return static_cast<long long>(x < y); }},
+        {">", [](long long x, long long y) { return static_cast<long long>(x > y); }},
+        {"<=", [](long long x, long long y) { return static_cast<long long>(x <= y); }},
+        {">=", [](long long x, long long y) { return static_cast<long long>(x >= y); }},
+        {"<<", [](long long x, long long y) { return x << y; }},
+        {">>", [](long long x, long long y) { return x >> y; }},
+        {"+", [](long long x, long long y) { return x + y; }},
+        {"-", [](long long x, long long y) { return x - y; }},
+        {"*", [](long long x, long long y) { return x * y; }},
+        {"/", [](long long x, long long y) { return x / y; }},
+        {"%", [](long long x, long long y) { return x % y; }},
+    };
+    return kOperations.at(op)(a, b);
+  }
+
+  Value binary(int minimum) {
+    Value left = unary();
+    for (int level = precedence(peek()); level >= minimum && level > 0; level = precedence(peek())) {
+      const std::string op = m_tokens[m_at++];
+      const Value right = binary(level + 1);
+      left = apply(op, left, right);
+    }
+    return left;
+  }
+
+  Value unary() {
+    const std::string& token = peek();
+    if (token == "!" || token == "-" || token == "~" || token == "+") {
+      const std::string op = token;
+      ++m_at;
+      const Value value = unary();
+      if (!value) {
+        return std::nullopt;
+      }
+      return op == "!" ? static_cast<long long>(*value == 0) : op == "-" ? -*value : op == "~" ? ~*value : *value;
+    }
+    return primary();
+  }
+
+  Value primary() {
+    if (m_at >= m_tokens.size()) {
+      return std::nullopt;
+    }
+    const std::string token = m_tokens[m_at++];
+    if (token == "(") {
+      const Value value = ternary();
+      if (peek() == ")") {
+        ++m_at;
+      }
+      return value;
+    }
+    if (token == "defined") {
+      const bool parenthesised = peek() == "(";
+      m_at += parenthesised ? 1 : 0;
+      const std::string name = m_at < m_tokens.size() ? m_tokens[m_at++] : "";
+      if (parenthesised && peek() == ")") {
+        ++m_at;
+      }
+      if (m_macros.contains(name)) {
+        return 1;
+      }
+      return isHostDecided(name) ? Value(0) : std::nullopt;
+    }
+    if (std::isdigit(static_cast<unsigned char>(token.front())) != 0) {
+      std::string digits = token;
+      while (!digits.empty() && (std::toupper(static_cast<unsigned char>(digits.back())) == 'U' ||
+                                 std::toupper(static_cast<unsigned char>(digits.back())) == 'L')) {
+        digits.pop_back();
+      }
+      char* end = nullptr;
+      const long long value = std::strtoll(digits.c_str(), &end, 0);
+      return end != nullptr && *end == '\0' ? Value(value) : std::nullopt;
+    }
+    if (!isWordChar(token.front())) {
+      return std::nullopt;
+    }
+    // A function-like macro or operator (__has_attribute(x)): only the user's compiler knows.
+    if (peek() == "(") {
+      int depth = 0;
+      for (; m_at < m_tokens.size(); ++m_at) {
+        depth += m_tokens[m_at] == "(" ? 1 : m_tokens[m_at] == ")" ? -1 : 0;
+        if (depth == 0) {
+          ++m_at;
+          break;
+        }
+      }
+      return std::nullopt;
+    }
+    const auto macro = m_macros.find(token);
+    if (macro == m_macros.end()) {
+      return isHostDecided(token) ? Value(0) : std::nullopt;
+    }
+    if (macro->second == kFunctionLike || macro->second.empty() || m_depth >= kDepthLimit) {
+      return std::nullopt;
+    }
+    return Condition(expressionTokens(macro->second), m_macros, m_depth + 1).evaluate();
+  }
+
+  std::vector<std::string> m_tokens;
+  const std::map<std::string, std::string>& m_macros;
+  int m_depth;
+  std::size_t m_at = 0;
+};
+
+enum class Branch { False, True, Unknown };
+
+Branch branchOf(Value value) {
+  if (!value) {
+    return Branch::Unknown;
+  }
+  return *value != 0 ? Branch::True : Branch::False;
+}
+
+// One #if ... #endif being read.
+struct Frame {
+  bool enclosedByFalse;
+  Branch branch;
+  Branch taken;  // whether an earlier branch of the group was taken
+};
+
+// One preprocessing directive: its keyword and the rest, continuation lines joined.
+struct Directive {
+  std::string keyword;
+  std::string rest;
+};
+
+std::optional<Directive> directiveOf(const std::string& logicalLine) {
+  std::size_t at = logicalLine.find_first_not_of(" \t");
+  if (at == std::string::npos || logicalLine[at] != '#') {
+    return std::nullopt;
+  }
+  at = logicalLine.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos) {
+    return Directive{};
+  }
+  std::size_t end = at;
+  while (end < logicalLine.size() && isWordChar(logicalLine[end])) {
+    ++end;
+  }
+  return Directive{logicalLine.substr(at, end - at), logicalLine.substr(end)};
+}
+
+// The name and replacement of a #define's rest; a function-like macro gets kFunctionLike.
+std::pair<std::string, std::string> definitionOf(const std::string& rest) {
+  std::size_t at = rest.find_first_not_of(" \t");
+  if (at == std::string::npos) {
+    return {};
+  }
+  std::size_t end = at;
+  while (end < rest.size() && isWordChar(rest[end])) {
+    ++end;
+  }
+  std::string name = rest.substr(at, end - at);
+  if (end < rest.size() && rest[end] == '(') {
+    return {std::move(name), kFunctionLike};
+  }
+  return {std::move(name), platform::trimBlanks(rest.substr(end))};
+}
+
+std::string firstWord(const std::string& text) {
+  const std::vector<std::string> tokens = expressionTokens(text);
+  return tokens.empty() ? "" : tokens.front();
+}
+
+// Reads a header line by line through its conditional groups. visit gets each
+// physical line, whether it is kept on the host, and its directive if any.
+template <typename Visit>
+void walkBranches(const std::string& text, std::map<std::string, std::string> macros, Visit visit) {
+  const std::vector<std::string> lines = platform::splitAt(text, '\n');
+  std::vector<Frame> frames;
+  const auto inFalse = [&frames] {
+    return !frames.empty() && (frames.back().enclosedByFalse || frames.back().branch == Branch::False);
+  };
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    // A directive continues over lines that end in a backslash.
+    std::string logical = lines[at];
+    std::size_t last = at;
+    const std::optional<Directive> probe = directiveOf(logical);
+    while (probe && !logical.empty() && logical.back() == '\\' && last + 1 < lines.size()) {
+      logical.pop_back();
+      logical += " " + lines[++last];
+    }
+    const std::optional<Directive> directive = directiveOf(logical);
+    const bool wasFalse = inFalse();
+    if (directive) {
+      const std::string& keyword = directive->keyword;
+      if (keyword == "if" || keyword == "ifdef" || keyword == "ifndef") {
+        Value value;
+        if (keyword == "if") {
+          value = Condition(expressionTokens(directive->rest), macros, 0).evaluate();
+        } else {
+          value = Condition({"defined", firstWord(directive->rest)}, macros, 0).evaluate();
+          if (keyword == "ifndef" && value) {
+            value = *value == 0 ? 1 : 0;
+          }
+        }
+        frames.push_back({wasFalse, branchOf(value), branchOf(value)});
+      } else if (keyword == "elif" && !frames.empty()) {
+        Frame& frame = frames.back();
+        const Branch value = branchOf(Condition(expressionTokens(directive->rest), macros, 0).evaluate());
+        if (frame.taken == Branch::True) {
+          frame.branch = Branch::False;
+        } else if (frame.taken == Branch::Unknown) {
+          frame.branch = value == Branch::False ? Branch::False : Branch::Unknown;
+        } else {
+          frame.branch = value;
+          frame.taken = value;
+        }
+      } else if (keyword == "else" && !frames.empty()) {
+        Frame& frame = frames.back();
+        frame.branch = frame.taken == Branch::True    ? Branch::False
+                       : frame.taken == Branch::False ? Branch::True
+                                                      : Branch::Unknown;
+      } else if (keyword == "endif" && !frames.empty()) {
+        frames.pop_back();
+      } else if (keyword == "define" && !wasFalse) {
+        auto [name, replacement] = definitionOf(directive->rest);
+        if (!name.empty()) {
+          macros[name] = replacement;
+        }
+      } else if (keyword == "undef" && !wasFalse) {
+        macros.erase(firstWord(directive->rest));
+      }
+    }
+    for (std::size_t line = at; line <= last; ++line) {
+      visit(lines[line], !wasFalse, line == at ? directive : std::nullopt, macros);
+    }
+    at = last;
+  }
+}
+
+// The include guard of a header: "#ifndef X" then "#define X" as its first directives.
+std::string includeGuard(const std::string& text) {
+  std::vector<Directive> first;
+  for (const std::string& line : platform::splitAt(text, '\n')) {
+    if (std::optional<Directive> directive = directiveOf(line)) {
+      first.push_back(std::move(*directive));
+      if (first.size() == 2) {
+        break;
+      }
+    }
+  }
+  if (first.size() == 2 && first[0].keyword == "ifndef" && first[1].keyword == "define" &&
+      firstWord(first[0].rest) == firstWord(first[1].rest)) {
+    return firstWord(first[0].rest);
+  }
+  return "";
+}
+
+std::map<std::string, std::string> combined(const HostMacros& macros) {
+  std::map<std::string, std::string> all = macros.installed;
+  for (const auto& [name, replacement] : macros.predefined) {
+    all.insert_or_assign(name, replacement);
+  }
+  return all;
+}
+
+// The fields a macro supplies, nested field macros expanded: empty when its
+// replacement declares none.
+std::string fieldReplacement(const std::string& name, const std::map<std::string, std::string>& macros, int depth) {
+  const auto macro = macros.find(name);
+  if (macro == macros.end() || macro->second == kFunctionLike || macro->second.find(';') == std::string::npos ||
+      depth >= kDepthLimit) {
+    return "";
+  }
+  std::string expanded;
+  for (const std::string& piece : platform::splitAt(macro->second, ';')) {
+    const std::string trimmed = platform::trimBlanks(piece);
+    const std::string nested = trimmed.find_first_not_of(
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos
+                                   ? fieldReplacement(trimmed, macros, depth + 1)
+                                   : "";
+    if (!nested.empty()) {
+      expanded += nested + " ";
+    } else if (!trimmed.empty()) {
+      expanded += trimmed + "; ";
+    }
+  }
+  return platform::trimBlanks(expanded);
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, std::string>> hostPredefinedMacros() {
+  platform::ProcessRequest request;
+  request.argv = {"cpp", "-dM", "-x", "c", "/dev/null"};
+  request.output = platform::OutputMode::StdoutOnly;
+  const platform::ProcessResult result = platform::runProcess(request);
+  if (!result.succeeded()) {
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> macros;
+  for (const std::string& line : platform::splitLines(result.output, platform::LastPiece::DropIfEmpty)) {
+    if (const std::optional<Directive> directive = directiveOf(line); directive && directive->keyword == "define") {
+      auto [name, replacement] = definitionOf(directive->rest);
+      macros[name] = replacement;
+    }
+  }
+  // Operators the host compiler has, which "defined" tests for.
+  for (const char* name : {"__has_attribute", "__has_builtin", "__has_include", "__has_include_next",
+                           "__has_c_attribute", "__has_cpp_attribute"}) {
+    macros[name] = kFunctionLike;
+  }
+  return macros;
+}
+
+std::map<std::string, std::string> definedMacros(const std::string& text, const HostMacros& macros) {
+  const std::string guard = includeGuard(text);
+  std::map<std::string, std::string> defined;
+  walkBranches(text, macros.predefined,
+               [&](const std::string&, bool kept, const std::optional<Directive>& directive, const auto&) {
+                 if (kept && directive && directive->keyword == "define") {
+                   auto [name, replacement] = definitionOf(directive->rest);
+                   if (!name.empty() && name != guard) {
+                     defined[name] = replacement;
+                   }
+                 }
+               });
+  return defined;
+}
+
+std::string hostView(const std::string& text, const HostMacros& macros) {
+  std::string view;
+  bool first = true;
+  walkBranches(text, combined(macros),
+               [&](const std::string& line, bool kept, const std::optional<Directive>& directive,
+                   const std::map<std::string, std::string>& known) {
+                 view += first ? "" : "\n";
+                 first = false;
+                 if (!kept) {
+                   return;
+                 }
+                 const std::string trimmed = platform::trimBlanks(line);
+                 if (!directive && !trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), isWordChar)) {
+                   if (const std::string fields = fieldReplacement(trimmed, known, 0); !fields.empty()) {
+                     view += fields;
+                     return;
+                   }
+                 }
+                 view += line;
+               });
+  return view;
+}
+
+void rewriteTreeForHost(const std::string& tree, const std::vector<std::string>& installedHeaders,
+                        const std::map<std::string, std::string>& predefined) {
+  std::vector<std::string> headers;
+  for (const std::string& path : getAllFiles(tree, PolicyCHeader).value_or(std::vector<std::string>{})) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      headers.push_back(path.substr(tree.size() + 1));
+    }
+  }
+  HostMacros macros{predefined, {}};
+  for (const std::string& header : installedHeaders.empty() ? headers : installedHeaders) {
+    if (const platform::Result<std::string> text = platform::readRegularFileInTree(tree, header, kHeaderLimit)) {
+      for (auto& [name, replacement] : definedMacros(*text, macros)) {
+        macros.installed.insert_or_assign(name, std::move(replacement));
+      }
+    }
+  }
+  for (const std::string& header : headers) {
+    const platform::Result<std::string> text = platform::readRegularFileInTree(tree, header, kHeaderLimit);
+    if (!text) {
+      continue;
+    }
+    if (const std::string view = hostView(*text, macros); view != *text) {
+      (void)platform::writeFileAtomically(tree + "/" + header, view, 0644);
+    }
+  }
+}

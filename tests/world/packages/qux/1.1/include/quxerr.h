@@ -1,0 +1,6 @@
+#ifndef QUX_ERR_H
+#define QUX_ERR_H
+
+int qux_error_code(int code);
+
+#endif
