@@ -151,7 +151,7 @@ double generatorAlone(const fs::path& tree) {
   const fs::path before = fs::current_path();
   fs::current_path(tree);
   std::vector<std::string> paths;
-  for (const LanguangeHeader& file : getLanguagesHeaderFiles(".", {"."}, PolicyCHeader)) {
+  for (const ScanFile& file : getLanguagesHeaderFiles(".", {"."}, PolicyCHeader)) {
     paths.push_back(file.FilePath);
   }
   const std::string tagFile = (tree.parent_path() / "alone.tags").string();
@@ -176,9 +176,10 @@ void benchDocument(const std::string& label, const fs::path& tree) {
   if (perFileDocument != batchedDocument) {
     stop(label + ": documents differ");
   }
-  std::printf("API document    %-16s %9zu bytes: one run per file %6.2f s, batched %6.3f s, %6.1fx "
-              "(the generator alone %.3f s, %.1fx)\n",
-              label.c_str(), batchedDocument.size(), perFile, batched, perFile / batched, alone, perFile / alone);
+  std::printf(
+      "API document    %-16s %9zu bytes: one run per file %6.2f s, batched %6.3f s, %6.1fx "
+      "(the generator alone %.3f s, %.1fx)\n",
+      label.c_str(), batchedDocument.size(), perFile, batched, perFile / batched, alone, perFile / alone);
 }
 
 // --- a large header, in a process of its own per way ------------------------
@@ -245,8 +246,8 @@ int measureLargeHeader(const fs::path& tree, const std::string& way) {
     generate(tree, TagRunMode::Batched, document);
   }
   const double seconds = secondsSince(start);
-  rusage self {};
-  rusage children {};
+  rusage self{};
+  rusage children{};
   getrusage(RUSAGE_SELF, &self);
   getrusage(RUSAGE_CHILDREN, &children);
   std::printf("%.3f %ld %ld\n", seconds, self.ru_maxrss, children.ru_maxrss);
@@ -289,10 +290,11 @@ void benchLargeHeader(const fs::path& scratch) {
   std::printf("large header    %.1f MiB, document %.1f MiB, generator peak %.0f MiB\n",
               static_cast<double>(fs::file_size(tree / "large.h")) / (1024 * 1024),
               static_cast<double>(streamed.document.size()) / (1024 * 1024), streamed.generatorMiB);
-  std::printf("                tag file read whole %6.2f s, %5.0f MiB peak; streamed %6.2f s, %5.0f MiB peak: "
-              "%.1fx time, %.1fx memory\n",
-              whole.seconds, whole.selfMiB, streamed.seconds, streamed.selfMiB, whole.seconds / streamed.seconds,
-              whole.selfMiB / streamed.selfMiB);
+  std::printf(
+      "                tag file read whole %6.2f s, %5.0f MiB peak; streamed %6.2f s, %5.0f MiB peak: "
+      "%.1fx time, %.1fx memory\n",
+      whole.seconds, whole.selfMiB, streamed.seconds, streamed.selfMiB, whole.seconds / streamed.seconds,
+      whole.selfMiB / streamed.selfMiB);
 }
 
 }  // namespace

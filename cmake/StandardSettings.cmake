@@ -1,7 +1,7 @@
 # Warnings and sanitizers as interface targets: our targets link them,
 # third-party code never sees these flags.
 add_library(kit_warnings INTERFACE)
-target_compile_options(kit_warnings INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(kit_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 if(KIT_WERROR)
   target_compile_options(kit_warnings INTERFACE -Werror)
 endif()

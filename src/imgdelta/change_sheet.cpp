@@ -143,9 +143,9 @@ platform::Result<int> writeChangeBlock(platform::xlsx::Workbook& workbook, const
   if (block < blocks->size() && (*blocks)[block].width != width) {
     return rebuildSheet(workbook, *blocks, block, content, style);
   }
-  const int first = block < blocks->size()  ? (*blocks)[block].first
-                    : blocks->empty()       ? 0
-                                            : blocks->back().first + blocks->back().width;
+  const int first = block < blocks->size() ? (*blocks)[block].first
+                    : blocks->empty()      ? 0
+                                           : blocks->back().first + blocks->back().width;
   SheetWriter writer(workbook, sheet);
   writeBlock(workbook, writer, first, content, isNew, style);
 
@@ -167,8 +167,8 @@ std::map<std::string, std::string> renameRemarks(const std::vector<RenamePair>& 
   return remarks;
 }
 
-bool setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
-                  const Settings& settings) {
+bool writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
+                      const Settings& settings) {
   auto oldMap = isoPkgMap(oldImage, settings);
   if (!oldMap) {
     reportUnreadableImage(oldMap.error());

@@ -31,4 +31,5 @@ std::map<std::string, std::string> renameRemarks(const std::vector<RenamePair>& 
 // into the rename sheet (with detail, or when that sheet exists). Prints why and returns
 // false, with nothing written, when either image or the change sheet cannot be
 // read (then nothing may be saved).
-bool setPkgUpdate(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage, const Settings& settings);
+bool writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldImage, const IsoImage& newImage,
+                      const Settings& settings);

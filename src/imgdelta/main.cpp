@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "imgdelta/console_modes.h"
-#include "imgdelta/gen_excel_report.h"
 #include "imgdelta/settings.h"
+#include "imgdelta/workbook_mode.h"
 #include "platform/file_util.h"
 #include "platform/run_lock.h"
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
       std::cout << "[error]: one run at a time per workbook: " << lock.error().message << "\n" << std::flush;
       return 1;
     }
-    return genExcelReport(arguments, settings);
+    return runWorkbookMode(arguments, settings);
   }
   if (arguments.size() == 1) {
     return showIsoPkgList(arguments[0], settings);

@@ -151,7 +151,7 @@ platform::Result<Renames> readRenames(platform::xlsx::Workbook& workbook) {
 
 }  // namespace
 
-platform::Result<void> setPkgUpdateDesc(platform::xlsx::Workbook& workbook, const std::string& xlsxName) {
+platform::Result<void> writeReasonSheet(platform::xlsx::Workbook& workbook, const std::string& xlsxName) {
   const std::string sheet = kReasonSheet;
   // Everything is read before the old sheet goes, so a sheet that cannot be read
   // stops the run with nothing lost.

@@ -40,7 +40,7 @@ std::string sameSourceRemarks(const std::string& name, const std::map<std::strin
   return remarks;
 }
 
-void setPkgDiff(platform::xlsx::Workbook& workbook, const ArchMap& archMap) {
+void writeSameSourceSheet(platform::xlsx::Workbook& workbook, const ArchMap& archMap) {
   const std::string sheet = kSameSourceSheet;
   int style = createSheetStyle(workbook);
   workbook.deleteSheet(sheet);

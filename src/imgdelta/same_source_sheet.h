@@ -16,4 +16,4 @@ std::string sameSourceRemarks(const std::string& name, const std::map<std::strin
 
 // Rebuilds the same-source sheet: one row per package name with its source
 // names, its version in each architecture's image and its remarks.
-void setPkgDiff(platform::xlsx::Workbook& workbook, const ArchMap& archMap);
+void writeSameSourceSheet(platform::xlsx::Workbook& workbook, const ArchMap& archMap);

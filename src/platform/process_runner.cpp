@@ -149,6 +149,136 @@ std::vector<char*> environmentWithout(const std::vector<std::string>& names) {
   return result;
 }
 
+// Gives the child default dispositions for the signals we may ignore or block
+// here, our signal mask without any of our temporary blocks, and a process
+// group of its own.
+void setChildSignals(SpawnSetup& setup) {
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  sigdelset(&mask, SIGPIPE);
+  sigdelset(&mask, SIGXFSZ);
+  // A caller holding back interruptions (DeferredInterruption) still lets its
+  // children be interrupted.
+  sigdelset(&mask, SIGINT);
+  sigdelset(&mask, SIGTERM);
+  sigdelset(&mask, SIGHUP);
+  posix_spawnattr_setsigmask(&setup.attributes, &mask);
+  // A group of its own, so that an interruption can end the child together
+  // with whatever it started (apt's dpkg-source, tar) before anything is removed.
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+}
+
+// Both ends of the pipes that connect us to a child's standard streams; the
+// child's ends are closed here as soon as it has started.
+struct ChildPipes {
+  UniqueFd inputRead;
+  UniqueFd inputWrite;
+  UniqueFd outputRead;
+  UniqueFd outputWrite;
+};
+
+// Makes the pipes the request needs and arranges the child's standard input,
+// output and error; returns the errno of a pipe that cannot be made, else 0.
+int connectStdio(const ProcessRequest& request, SpawnSetup& setup, ChildPipes& pipes) {
+  if (request.input) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      return errno;
+    }
+    pipes.inputRead.reset(fds[0]);
+    pipes.inputWrite.reset(fds[1]);
+    // Non-blocking, so a full pipe never stalls the reading of the output.
+    ::fcntl(pipes.inputWrite.get(), F_SETFL, O_NONBLOCK);
+    posix_spawn_file_actions_adddup2(&setup.actions, pipes.inputRead.get(), STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+
+  if (request.output == OutputMode::Discard) {
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    return 0;
+  }
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    return errno;
+  }
+  pipes.outputRead.reset(fds[0]);
+  pipes.outputWrite.reset(fds[1]);
+  if (request.output == OutputMode::StderrOnly) {
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, pipes.outputWrite.get(), STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&setup.actions, pipes.outputWrite.get(), STDOUT_FILENO);
+    if (request.output == OutputMode::Combined) {
+      // One pipe for both keeps the order in which the child wrote.
+      posix_spawn_file_actions_adddup2(&setup.actions, pipes.outputWrite.get(), STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+  }
+  return 0;
+}
+
+// Starts the child and records it for interruption clean-up; returns
+// posix_spawnp's error, 0 when the child runs.
+int spawnChild(const ProcessRequest& request, SpawnSetup& setup, ChildPipes& pipes, pid_t& pid) {
+  if (!request.workingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingDirectory.c_str());
+  }
+
+  std::vector<char*> argv;
+  argv.reserve(request.argv.size() + 1);
+  for (const std::string& argument : request.argv) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  std::vector<char*> environment;
+  if (!request.unsetEnvironment.empty()) {
+    environment = environmentWithout(request.unsetEnvironment);
+  }
+
+  // An interruption between the start and the record of the child would
+  // leave the child, outside our process group, running on.
+  const DeferredInterruption holdInterruptions;
+  installInterruptionHandlers();
+  const int error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(),
+                                   environment.empty() ? environ : environment.data());
+  // Our copies of the child's ends must go at once, or the child's exit
+  // would never show as end of file.
+  pipes.inputRead.reset();
+  pipes.outputWrite.reset();
+  if (error == 0) {
+    addInterruptibleChild(pid);
+  }
+  return error;
+}
+
+// Waits for the child's end and records how it ended in result.
+void waitForChild(pid_t pid, ProcessResult& result) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      removeInterruptibleChild(pid);
+      result.exitStatus = -1;
+      return;
+    }
+  }
+  removeInterruptibleChild(pid);
+  if (WIFEXITED(status)) {
+    result.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.termSignal = WTERMSIG(status);
+  }
+}
+
 }  // namespace
 
 std::string ProcessResult::failureText() const {
@@ -193,128 +323,23 @@ ProcessResult runProcess(const ProcessRequest& request) {
     return startFailure(ENOENT);
   }
   SpawnSetup setup;
-
-  // The child gets default dispositions for the signals we may ignore or
-  // block here, and our signal mask without any of our temporary blocks.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
-  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  sigset_t mask;
-  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-  sigdelset(&mask, SIGPIPE);
-  sigdelset(&mask, SIGXFSZ);
-  // A caller holding back interruptions (DeferredInterruption) still lets its
-  // children be interrupted.
-  sigdelset(&mask, SIGINT);
-  sigdelset(&mask, SIGTERM);
-  sigdelset(&mask, SIGHUP);
-  posix_spawnattr_setsigmask(&setup.attributes, &mask);
-  // A group of its own, so that an interruption can end the child together
-  // with whatever it started (apt's dpkg-source, tar) before anything is removed.
-  posix_spawnattr_setpgroup(&setup.attributes, 0);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-
-  UniqueFd inputRead;
-  UniqueFd inputWrite;
-  if (request.input) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-      return startFailure(errno);
-    }
-    inputRead.reset(fds[0]);
-    inputWrite.reset(fds[1]);
-    // Non-blocking, so a full pipe never stalls the reading of the output.
-    ::fcntl(inputWrite.get(), F_SETFL, O_NONBLOCK);
-    posix_spawn_file_actions_adddup2(&setup.actions, inputRead.get(), STDIN_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  setChildSignals(setup);
+  ChildPipes pipes;
+  if (const int error = connectStdio(request, setup, pipes); error != 0) {
+    return startFailure(error);
   }
-
-  UniqueFd outputRead;
-  UniqueFd outputWrite;
-  if (request.output == OutputMode::Discard) {
-    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  } else {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-      return startFailure(errno);
-    }
-    outputRead.reset(fds[0]);
-    outputWrite.reset(fds[1]);
-    if (request.output == OutputMode::StderrOnly) {
-      posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDERR_FILENO);
-    } else {
-      posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDOUT_FILENO);
-      if (request.output == OutputMode::Combined) {
-        // One pipe for both keeps the order in which the child wrote.
-        posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDERR_FILENO);
-      } else {
-        posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-      }
-    }
-  }
-
-  if (!request.workingDirectory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingDirectory.c_str());
-  }
-
-  std::vector<char*> argv;
-  argv.reserve(request.argv.size() + 1);
-  for (const std::string& argument : request.argv) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-
-  std::vector<char*> environment;
-  if (!request.unsetEnvironment.empty()) {
-    environment = environmentWithout(request.unsetEnvironment);
-  }
-
   pid_t pid = -1;
-  int error = 0;
-  {
-    // An interruption between the start and the record of the child would
-    // leave the child, outside our process group, running on.
-    const DeferredInterruption holdInterruptions;
-    installInterruptionHandlers();
-    error = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(),
-                          environment.empty() ? environ : environment.data());
-    // Our copies of the child's ends must go at once, or the child's exit
-    // would never show as end of file.
-    inputRead.reset();
-    outputWrite.reset();
-    if (error == 0) {
-      addInterruptibleChild(pid);
-    }
-  }
-  if (error != 0) {
+  if (const int error = spawnChild(request, setup, pipes, pid); error != 0) {
     return startFailure(error);
   }
 
   ProcessResult result;
   result.started = true;
-  if (inputWrite || outputRead) {
-    exchange(inputWrite.release(), request.input ? &*request.input : nullptr, outputRead.release(), result.output);
+  if (pipes.inputWrite || pipes.outputRead) {
+    exchange(pipes.inputWrite.release(), request.input ? &*request.input : nullptr, pipes.outputRead.release(),
+             result.output);
   }
-
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      removeInterruptibleChild(pid);
-      result.exitStatus = -1;
-      return result;
-    }
-  }
-  removeInterruptibleChild(pid);
-  if (WIFEXITED(status)) {
-    result.exitStatus = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.termSignal = WTERMSIG(status);
-  }
+  waitForChild(pid, result);
   return result;
 }
 

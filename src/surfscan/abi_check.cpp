@@ -12,8 +12,7 @@
 #include "surfscan/parallel_checks.h"
 #include "surfscan/workspace.h"
 
-Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
-                                   const std::string& newVersion) {
+Outcome<Verdict> checkBinaryAbi(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -54,7 +53,7 @@ Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& o
   return compared.verdict;
 }
 
-Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long jobs) {
+Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long jobs) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
@@ -63,7 +62,7 @@ Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long
   }
   std::vector<PackageCheck> checks;
   for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
-    checks.emplace_back([check] { return abicheck_deb_main(check.name, check.oldVersion, check.newVersion); });
+    checks.emplace_back([check] { return checkBinaryAbi(check.name, check.oldVersion, check.newVersion); });
   }
   return runPackageChecks(checks, jobs);
 }

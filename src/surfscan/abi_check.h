@@ -11,10 +11,9 @@
 // whose comparison failed, gets a warning and a report/sourceFail.txt line and
 // makes the check Failed; only a check that did not fail prints
 // "ABI Check Success". A workspace that cannot be made stops the run.
-Outcome<Verdict> abicheck_deb_main(const std::string& name, const std::string& oldVersion,
-                                   const std::string& newVersion);
+Outcome<Verdict> checkBinaryAbi(const std::string& name, const std::string& oldVersion, const std::string& newVersion);
 
 // Checks every "Upgrade" line of a change list in ABI mode, in file order, up
 // to jobs at once (see runPackageChecks). Failed when any check failed; an
 // unreadable list prints "<path>  read Error." and is Failed.
-Outcome<Verdict> abicheck_file_main(const std::string& changeListPath, long long jobs);
+Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long jobs);

@@ -81,7 +81,7 @@ Outcome<SourceMap> getSourceName(const std::string& changeListPath) {
   return sourceMapFromText(*content, &cmdGetSource);
 }
 
-Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long jobs) {
+Outcome<Verdict> checkApiChangeList(const std::string& changeListPath, long long jobs) {
   const Outcome<SourceMap> sources = getSourceName(changeListPath);
   if (!sources) {
     return tl::unexpected(sources.error());
@@ -96,7 +96,7 @@ Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long
     checks.emplace_back([name = source, line = versions, index, total]() -> Outcome<Verdict> {
       std::cout << index << "/" << total << " " << std::flush;
       writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
-      return surfscan_sou_main(name, splitStrBefore(line, " "), splitStrAfter(line, " "));
+      return checkSourceApi(name, splitStrBefore(line, " "), secondField(line, " "));
     });
   }
   return runPackageChecks(checks, jobs);

@@ -12,7 +12,7 @@ using SourceMap = std::map<std::string, std::string>;
 // up to jobs at once (see runPackageChecks), printing a "i/n " progress mark
 // before each and appending to report/sourceList.txt. Failed when any check
 // failed; stops as getSourceName and each check do.
-Outcome<Verdict> surfscan_file_main(const std::string& changeListPath, long long jobs);
+Outcome<Verdict> checkApiChangeList(const std::string& changeListPath, long long jobs);
 
 // Maps the "Upgrade" lines of a change list to their source packages (a later
 // line of the same source wins). A list that readChangeList refuses stops the

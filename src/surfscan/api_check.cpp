@@ -69,7 +69,7 @@ std::string unknownExportNotes(const InstalledHeaders& oldSide, const InstalledH
 }  // namespace
 
 std::string binaryFieldLine(const std::string& descriptor) {
-  const std::string field = splitStrAfter(descriptor, "Binary: ");
+  const std::string field = secondField(descriptor, "Binary: ");
   return platform::trimBlanks(field.substr(0, field.find('\n')));
 }
 
@@ -142,8 +142,7 @@ std::string formatApiChanges(const ApiChangeMap& changes) {
   return text;
 }
 
-Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& oldVersion,
-                                   const std::string& newVersion) {
+Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }

@@ -12,8 +12,7 @@
 // generates and compares their API documents and appends the outcome to the
 // console and the report files. Failed when a step fails; a workspace or
 // document that cannot be made stops the run.
-Outcome<Verdict> surfscan_sou_main(const std::string& name, const std::string& oldVersion,
-                                   const std::string& newVersion);
+Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldVersion, const std::string& newVersion);
 
 // Finds the headers that the version's development packages install (each
 // package fetched at the version built from this source version, unpacked,

@@ -67,7 +67,7 @@ bool isRegularFileInTree(const std::string& path) {
 
 // A path the batched run can report back exactly: a C or C++ file whose name
 // survives the generator's JSON output unchanged.
-bool batchable(const LanguangeHeader& file) {
+bool batchable(const ScanFile& file) {
   if (file.Type == PolicyGo) {
     return false;
   }
@@ -98,19 +98,19 @@ enum class BatchRun {
   WroteNothing,  // it succeeded but left no usable tag file: the generation fails
 };
 
-BatchRun runBatch(const std::vector<const LanguangeHeader*>& chunk, const std::string& tagFile,
+BatchRun runBatch(const std::vector<const ScanFile*>& chunk, const std::string& tagFile,
                   const std::vector<std::string>& definitions, TagGroups& groups) {
   removeEntry(tagFile);
   std::vector<std::string> paths;
   paths.reserve(chunk.size());
-  for (const LanguangeHeader* file : chunk) {
+  for (const ScanFile* file : chunk) {
     paths.push_back(file->FilePath);
   }
   if (!execCtagsBatch(paths, tagFile, definitions)) {
     return BatchRun::Failed;
   }
   TagGroups chunkGroups;
-  for (const LanguangeHeader* file : chunk) {
+  for (const ScanFile* file : chunk) {
     chunkGroups.try_emplace(file->FilePath, file->Type);  // a file without tags is still known to have run
   }
   // The tag file streams by: a large header's tags are never all held at once.
@@ -132,11 +132,11 @@ BatchRun runBatch(const std::vector<const LanguangeHeader*>& chunk, const std::s
 
 // Returns the tags of the batchable files grouped by path; nothing when a run
 // wrote no usable tag file.
-std::optional<TagGroups> runBatches(const std::vector<LanguangeHeader>& files, const std::string& tagFile,
+std::optional<TagGroups> runBatches(const std::vector<ScanFile>& files, const std::string& tagFile,
                                     const std::vector<std::string>& definitions) {
   TagGroups groups;
   std::set<std::string> seen;
-  std::vector<const LanguangeHeader*> chunk;
+  std::vector<const ScanFile*> chunk;
   std::size_t chunkBytes = 0;
   bool usable = true;
   const auto flush = [&] {
@@ -146,7 +146,7 @@ std::optional<TagGroups> runBatches(const std::vector<LanguangeHeader>& files, c
     chunk.clear();
     chunkBytes = 0;
   };
-  for (const LanguangeHeader& file : files) {
+  for (const ScanFile& file : files) {
     if (!batchable(file) || !seen.insert(file.FilePath).second) {
       continue;
     }
@@ -224,16 +224,16 @@ platform::Result<std::vector<std::string>> getAllFiles(const std::string& path, 
   return files;
 }
 
-std::vector<LanguangeHeader> getLanguagesHeaderFiles(const std::string& scanRoot,
-                                                     const std::vector<std::string>& subdirectories, PolicyType kind) {
-  std::vector<LanguangeHeader> headers;
+std::vector<ScanFile> getLanguagesHeaderFiles(const std::string& scanRoot,
+                                              const std::vector<std::string>& subdirectories, PolicyType kind) {
+  std::vector<ScanFile> headers;
   for (const std::string& subdirectory : subdirectories) {
     const platform::Result<std::vector<std::string>> files = getAllFiles(joinPath(scanRoot, subdirectory), kind);
     if (!files) {
       continue;
     }
     for (const std::string& file : *files) {
-      headers.push_back(LanguangeHeader{scanRoot, file, kind});
+      headers.push_back(ScanFile{scanRoot, file, kind});
     }
   }
   return headers;
@@ -252,9 +252,9 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
   }
   removeEntry(documentPath);
 
-  std::vector<LanguangeHeader> files;
+  std::vector<ScanFile> files;
   const auto collect = [&](PolicyType kind) {
-    for (LanguangeHeader& found : getLanguagesHeaderFiles(scanRoot, subdirectories, kind)) {
+    for (ScanFile& found : getLanguagesHeaderFiles(scanRoot, subdirectories, kind)) {
       if (isRegularFileInTree(found.FilePath)) {
         files.push_back(std::move(found));
       }
@@ -274,7 +274,7 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
   // A directory of our own (mode 0700): nobody else can take, replace or
   // read the tag file's name while the generator writes it.
   platform::Result<platform::TemporaryDirectory> tagDirectory =
-      platform::TemporaryDirectory::create("/tmp/solvik-abigailXXXXXX");
+      platform::TemporaryDirectory::create("/tmp/surfscan-tagsXXXXXX");
   if (!tagDirectory) {
     return tl::unexpected(RunStop{tagDirectory.error().message, StopChannel::StandardError, 2});
   }
@@ -292,7 +292,7 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
     groups = std::move(*batched);
   }
   std::vector<std::string> lines;
-  for (const LanguangeHeader& file : files) {
+  for (const ScanFile& file : files) {
     const std::string recordPath =
         file.FilePath.size() > file.CurrentDir.size() ? file.FilePath.substr(file.CurrentDir.size() + 1) : "";
     std::string line;

@@ -8,7 +8,7 @@
 #include "surfscan/run_outcome.h"
 
 // One file to scan.
-struct LanguangeHeader {
+struct ScanFile {
   std::string CurrentDir;  // the scan root it was found under
   std::string FilePath;    // scan root, "/", path below it
   PolicyType Type = PolicyCHeader;
@@ -40,8 +40,8 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
                                const std::string& documentPath, TagRunMode mode = TagRunMode::Batched);
 
 // Collects the files of kind below each subdirectory of scanRoot, in walk order.
-std::vector<LanguangeHeader> getLanguagesHeaderFiles(const std::string& scanRoot,
-                                                     const std::vector<std::string>& subdirectories, PolicyType kind);
+std::vector<ScanFile> getLanguagesHeaderFiles(const std::string& scanRoot,
+                                              const std::vector<std::string>& subdirectories, PolicyType kind);
 
 // Walks path depth-first by name (files of a directory before its
 // subdirectories, hidden directories and links to directories not entered) and

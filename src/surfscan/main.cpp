@@ -13,9 +13,10 @@
 #include "surfscan/api_change_list.h"
 #include "surfscan/api_check.h"
 #include "surfscan/console_log.h"
-#include "surfscan/gen_xlsx.h"
 #include "surfscan/package_tool.h"
+#include "surfscan/parallel_checks.h"
 #include "surfscan/report_shards.h"
+#include "surfscan/report_workbook.h"
 #include "surfscan/run_outcome.h"
 
 namespace {
@@ -57,9 +58,6 @@ void usage(const platform::OptionParser& parser) {
   std::cerr << kUsageText << parser.listing() << std::flush;
 }
 
-// Most forked checks at once: each holds a slot of the interruption table.
-constexpr long long kMostJobs = 64;
-
 Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode,
                                long long jobs) {
   struct stat status {};
@@ -69,10 +67,10 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
     return Verdict::Failed;
   }
   if (mode == "abi") {
-    return abicheck_file_main(path, jobs);
+    return checkAbiChangeList(path, jobs);
   }
   if (mode == "api" || mode.empty()) {
-    return surfscan_file_main(path, jobs);
+    return checkApiChangeList(path, jobs);
   }
   usage(parser);
   return Verdict::Passed;
@@ -82,10 +80,10 @@ Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const st
                                   const std::string& name, const std::string& oldVersion,
                                   const std::string& newVersion) {
   if (mode == "abi") {
-    return abicheck_deb_main(name, oldVersion, newVersion);
+    return checkBinaryAbi(name, oldVersion, newVersion);
   }
   if (mode == "api" || mode.empty()) {
-    return surfscan_sou_main(name, oldVersion, newVersion);
+    return checkSourceApi(name, oldVersion, newVersion);
   }
   usage(parser);
   return Verdict::Passed;
@@ -112,8 +110,8 @@ int main(int argc, char** argv) {
   }
 
   const long long jobs = parser.getInteger("jobs");
-  if (jobs < 1 || jobs > kMostJobs) {
-    std::cerr << "invalid value \"" << jobs << "\" for flag -jobs: not between 1 and " << kMostJobs << '\n';
+  if (jobs < 1 || jobs > kMaxJobs) {
+    std::cerr << "invalid value \"" << jobs << "\" for flag -jobs: not between 1 and " << kMaxJobs << '\n';
     usage(parser);
     return 2;
   }
@@ -158,7 +156,7 @@ int main(int argc, char** argv) {
     return reportStop(checked.error());
   }
   if (!reportLocation.empty()) {
-    if (const Outcome<void> built = genExcelReport(reportLocation); !built) {
+    if (const Outcome<void> built = writeReportWorkbook(reportLocation); !built) {
       return reportStop(built.error());
     }
   }

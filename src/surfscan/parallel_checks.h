@@ -11,6 +11,10 @@
 // its verdict or the stop that ends the run.
 using PackageCheck = std::function<Outcome<Verdict>()>;
 
+// The most checks run at once (-jobs): each forked check holds a slot of the
+// interruption table.
+inline constexpr long long kMaxJobs = 64;
+
 // Runs the checks of a change list in list order and combines their verdicts;
 // the first stop ends the run. With jobs > 1, up to jobs checks run at once,
 // each in a forked process inside its own scratch workspace under a hidden

@@ -10,7 +10,7 @@ std::string splitStrBefore(const std::string& text, const std::string& sep) {
   return platform::trimBlanks(text.substr(0, at));
 }
 
-std::string splitStrAfter(const std::string& text, const std::string& sep) {
+std::string secondField(const std::string& text, const std::string& sep) {
   const std::size_t at = text.find(sep);
   if (at == std::string::npos) {
     return text;
@@ -32,5 +32,5 @@ std::string removeVersionPrefix(const std::string& version) {
   if (version.find(':') == std::string::npos) {
     return version;
   }
-  return splitStrAfter(version, ":");
+  return secondField(version, ":");
 }

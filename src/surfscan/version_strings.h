@@ -7,7 +7,7 @@ std::string splitStrBefore(const std::string& text, const std::string& sep);
 
 // Returns the part between the first and second sep (or the end), blanks
 // trimmed; text itself when sep is absent.
-std::string splitStrAfter(const std::string& text, const std::string& sep);
+std::string secondField(const std::string& text, const std::string& sep);
 
 // Returns the part before the last sep, untrimmed; text itself when sep is absent.
 std::string splitStrBeforeAll(const std::string& text, const std::string& sep);

@@ -292,7 +292,7 @@ def running_tag_files(pid):
                 argv = f.read().split(b"\0")
         except OSError:
             continue
-        paths += [arg[3:].decode() for arg in argv if arg.startswith(b"-f /tmp/solvik-abigail")]
+        paths += [arg[3:].decode() for arg in argv if arg.startswith(b"-f /tmp/surfscan-tags")]
     return paths
 
 

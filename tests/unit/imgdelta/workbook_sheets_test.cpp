@@ -77,7 +77,7 @@ TEST(ReasonSheet, GathersAdditionsAndRemovalsAndKeepsReviewersReasons) {
                                false));
   ASSERT_TRUE(writeChangeBlock(workbook, "arm64",
                                changes({{"Add", {{"both", {"1.1", "", ""}}, {"flip", {"2", "", ""}}}}}), false));
-  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  ASSERT_TRUE(writeReasonSheet(workbook, "book.xlsx"));
   const std::string sheet = kReasonSheet;
   EXPECT_EQ(cell(workbook, sheet, "A1"), "新增/删除软件原因备注");
   EXPECT_EQ(column(workbook, sheet, 'A', 3, 7), (std::vector<std::string>{"Add", "Add", "Add", "Delete", ""}));
@@ -88,14 +88,14 @@ TEST(ReasonSheet, GathersAdditionsAndRemovalsAndKeepsReviewersReasons) {
 
   ASSERT_TRUE(workbook.setCellText(sheet, "E4", "needed by the installer"));
   ASSERT_TRUE(workbook.setCellText(sheet, "E6", "replaced"));
-  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  ASSERT_TRUE(writeReasonSheet(workbook, "book.xlsx"));
   EXPECT_EQ(column(workbook, sheet, 'E', 3, 6),
             (std::vector<std::string>{"", "needed by the installer", "", "replaced"}));
 }
 
 TEST(ReasonSheet, WithoutChangeSheetHasHeadersOnly) {
   auto workbook = Workbook::create();
-  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  ASSERT_TRUE(writeReasonSheet(workbook, "book.xlsx"));
   EXPECT_EQ(cell(workbook, kReasonSheet, "E2"), "备注");
   EXPECT_EQ(cell(workbook, kReasonSheet, "A3"), "");
 }
@@ -105,7 +105,7 @@ TEST(ReasonSheet, KeepsEveryReasonWhereverItStands) {
   ASSERT_TRUE(writeChangeBlock(
       workbook, "amd64",
       changes({{"Add", {{"a", {"1", "", ""}}, {"b", {"1", "", ""}}}}, {"Delete", {{"d", {"1", "", "-"}}}}}), false));
-  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  ASSERT_TRUE(writeReasonSheet(workbook, "book.xlsx"));
   const std::string sheet = kReasonSheet;
   // A reviewer moves the Delete row down below a blank row, writes the same
   // package twice with two notes, and a free note on a row of its own.
@@ -123,7 +123,7 @@ TEST(ReasonSheet, KeepsEveryReasonWhereverItStands) {
                                                                                    {"E12", "ask the kernel team"}}) {
     ASSERT_TRUE(workbook.setCellText(sheet, cell, text));
   }
-  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  ASSERT_TRUE(writeReasonSheet(workbook, "book.xlsx"));
   EXPECT_EQ(column(workbook, sheet, 'B', 3, 6), (std::vector<std::string>{"a", "b", "d", ""}));
   EXPECT_EQ(column(workbook, sheet, 'E', 3, 6),
             (std::vector<std::string>{"first\nsecond\nline", "", "dropped upstream", "ask the kernel team"}));
@@ -131,14 +131,14 @@ TEST(ReasonSheet, KeepsEveryReasonWhereverItStands) {
 
   // The change of a kept reason leaves the lists; when it comes back, so does its reason.
   ASSERT_TRUE(writeChangeBlock(workbook, "amd64", changes({{"Add", {{"b", {"2", "", ""}}}}}), false));
-  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  ASSERT_TRUE(writeReasonSheet(workbook, "book.xlsx"));
   EXPECT_EQ(column(workbook, sheet, 'A', 3, 7), (std::vector<std::string>{"Add", "Add", "Delete", "", ""}));
   EXPECT_EQ(column(workbook, sheet, 'B', 3, 6), (std::vector<std::string>{"b", "a", "d", ""}));
   EXPECT_EQ(column(workbook, sheet, 'C', 4, 5), (std::vector<std::string>{"1", "1"}));
   EXPECT_EQ(column(workbook, sheet, 'D', 3, 6),
             (std::vector<std::string>{"amd64", kNoLongerListed, kNoLongerListed, kNoLongerListed}));
   ASSERT_TRUE(writeChangeBlock(workbook, "amd64", changes({{"Delete", {{"d", {"1", "", "-"}}}}}), false));
-  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  ASSERT_TRUE(writeReasonSheet(workbook, "book.xlsx"));
   EXPECT_EQ(column(workbook, sheet, 'D', 3, 3), (std::vector<std::string>{"amd64"}));
   EXPECT_EQ(column(workbook, sheet, 'E', 3, 3), (std::vector<std::string>{"dropped upstream"}));
 }
@@ -148,14 +148,25 @@ TEST(ChangeBlock, BlocksWrittenBeforeTheRemarksColumnAreReadAndWidened) {
   // block 1 of width 5 (F to J), neither with a remarks column.
   auto workbook = Workbook::create();
   ASSERT_TRUE(workbook.addSheet(kChangeSheet));
-  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-           {"A2", "amd64"}, {"A3", "变更类型"}, {"B3", "包名"},   {"C3", "版本"},         {"A4", "Add"},
-           {"B4", "a"},     {"C4", "1"},        {"F2", "arm64"},  {"F3", "变更类型"},     {"G3", "包名"},
-           {"H3", "版本"},  {"I3", "源码包"},   {"J3", "大小变动(KB)"}, {"F4", "Delete"}, {"G4", "d"},
-           {"H4", "2"}}) {
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{{"A2", "amd64"},
+                                                                                   {"A3", "变更类型"},
+                                                                                   {"B3", "包名"},
+                                                                                   {"C3", "版本"},
+                                                                                   {"A4", "Add"},
+                                                                                   {"B4", "a"},
+                                                                                   {"C4", "1"},
+                                                                                   {"F2", "arm64"},
+                                                                                   {"F3", "变更类型"},
+                                                                                   {"G3", "包名"},
+                                                                                   {"H3", "版本"},
+                                                                                   {"I3", "源码包"},
+                                                                                   {"J3", "大小变动(KB)"},
+                                                                                   {"F4", "Delete"},
+                                                                                   {"G4", "d"},
+                                                                                   {"H4", "2"}}) {
     ASSERT_TRUE(workbook.setCellText(kChangeSheet, name, text));
   }
-  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  ASSERT_TRUE(writeReasonSheet(workbook, "book.xlsx"));
   EXPECT_EQ(column(workbook, kReasonSheet, 'D', 3, 5), (std::vector<std::string>{"amd64", "arm64", ""}));
 
   // amd64 grows by its remarks column: arm64 moves right with its rows.
@@ -168,7 +179,7 @@ TEST(ChangeBlock, BlocksWrittenBeforeTheRemarksColumnAreReadAndWidened) {
   EXPECT_EQ(cell(workbook, kChangeSheet, "J3"), "备注");
   ASSERT_EQ(writeChangeBlock(workbook, "riscv64", changes({{"Add", {{"a", {"3", "s", "1"}}}}}), true), 2);
   EXPECT_EQ(cell(workbook, kChangeSheet, "K2"), "riscv64");
-  ASSERT_TRUE(setPkgUpdateDesc(workbook, "book.xlsx"));
+  ASSERT_TRUE(writeReasonSheet(workbook, "book.xlsx"));
   EXPECT_EQ(column(workbook, kReasonSheet, 'D', 3, 5), (std::vector<std::string>{"amd64,riscv64", "arm64", ""}));
 }
 

@@ -13,10 +13,10 @@ TEST(VersionStrings, Helpers) {
     const char* expected;
   };
   const Case cases[] = {
-      {splitStrAfter, "a b c", " ", "b"},
-      {splitStrAfter, "x:  y  ", ":", "y"},
-      {splitStrAfter, "\ta:\tb\t", ":", "\tb\t"},  // only blanks are trimmed
-      {splitStrAfter, "abc", " ", "abc"},
+      {secondField, "a b c", " ", "b"},
+      {secondField, "x:  y  ", ":", "y"},
+      {secondField, "\ta:\tb\t", ":", "\tb\t"},  // only blanks are trimmed
+      {secondField, "abc", " ", "abc"},
       {splitStrBefore, "abc", " ", "abc"},
       {splitStrBefore, "  old new", "new", "old"},
       {splitStrBeforeAll, "a-b-c", "-", "a-b"},

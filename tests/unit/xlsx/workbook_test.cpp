@@ -19,10 +19,10 @@ using testing::writeZip;
 class WorkbookTest : public testing::ScratchTest {};
 
 // Returns every entry's compressed bytes, CRC and method, keyed by name.
-std::map<std::string, std::string> rawEntries(const std::string& file) {
+std::map<std::string, std::string> rawEntries(const std::string& path) {
   std::map<std::string, std::string> entries;
   int error = 0;
-  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
   if (!archive) {
     return entries;
   }

@@ -1,4 +1,4 @@
-#include "imgdelta/gen_excel_report.h"
+#include "imgdelta/workbook_mode.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -93,13 +93,13 @@ bool setAllArchitectures(platform::xlsx::Workbook& workbook, const std::vector<I
     archMap[arch] = std::move(*map);
   }
   setPkgAll(workbook, archMap, settings.withDetail);
-  setPkgDiff(workbook, archMap);
+  writeSameSourceSheet(workbook, archMap);
   return true;
 }
 
 }  // namespace
 
-int genExcelReport(const std::vector<std::string>& paths, const Settings& settings) {
+int runWorkbookMode(const std::vector<std::string>& paths, const Settings& settings) {
   for (const auto& path : paths) {
     if (!pathExists(path)) {
       std::cout << path << " not exists." << std::flush;
@@ -128,12 +128,12 @@ int genExcelReport(const std::vector<std::string>& paths, const Settings& settin
     images.push_back(std::move(*image));
   }
   if (images.empty()) {
-    if (auto built = setPkgUpdateDesc(workbook, settings.xlsxName); !built) {
+    if (auto built = writeReasonSheet(workbook, settings.xlsxName); !built) {
       reportUnreadableSheet(built.error(), settings.xlsxName);
       return 1;
     }
   } else if (images.size() == 2 && images[0].arch == images[1].arch) {
-    if (!setPkgUpdate(workbook, images[0], images[1], settings)) {
+    if (!writeChangeSheet(workbook, images[0], images[1], settings)) {
       return 1;
     }
   } else if (!setAllArchitectures(workbook, images, settings)) {

@@ -1,4 +1,4 @@
-#include "surfscan/gen_xlsx.h"
+#include "surfscan/report_workbook.h"
 
 #include <array>
 #include <filesystem>
@@ -19,8 +19,10 @@ namespace {
 const std::string kWorkbookName = "api检查报告.xlsx";
 const std::string kApiSheet = "日构建对比基线源码API变动情况-AMD64";
 const std::string kAbiSheet = "对比基线软件包ABI变动情况-AMD64";
-const std::array<std::string, 6> kApiHeaders = {"源码包名", "版本变动", "内部变动详情", "外部变动详情", "责任田", "说明"};
-const std::array<std::string, 6> kAbiHeaders = {"软件包名", "版本变动", "新增动态库", "删除动态库", "变动动态库", "备注"};
+const std::array<std::string, 6> kApiHeaders = {"源码包名",     "版本变动", "内部变动详情",
+                                                "外部变动详情", "责任田",   "说明"};
+const std::array<std::string, 6> kAbiHeaders = {"软件包名",   "版本变动",   "新增动态库",
+                                                "删除动态库", "变动动态库", "备注"};
 const std::string kNoChange = "没有变动";
 
 // Lists a report directory by name; a missing directory stops the run.
@@ -61,8 +63,8 @@ void linkCells(Workbook& workbook, const std::string& sheet, const std::vector<s
     linked = workbook.setHyperlink(sheet, cell, target).has_value() && linked;
   }
   if (!linked) {
-    Log("Link dropped in " + platform::join(cells, ", ") + " of " + sheet + " (text kept): " +
-            platform::goQuote(target) + " is not valid UTF-8 text",
+    Log("Link dropped in " + platform::join(cells, ", ") + " of " + sheet +
+            " (text kept): " + platform::goQuote(target) + " is not valid UTF-8 text",
         kLogWarning);
   }
 }
@@ -169,7 +171,7 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
   return {};
 }
 
-Outcome<void> genExcelReport(const std::string& reportLocation) {
+Outcome<void> writeReportWorkbook(const std::string& reportLocation) {
   platform::Result<Workbook> workbook = initExcel();
   if (!workbook) {
     return fatalError(workbook.error().message);

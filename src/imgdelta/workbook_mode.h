@@ -13,4 +13,4 @@
 // back (change sheet, reason sheet) but cannot be stops the run with an error line
 // and nothing saved. Returns the exit status: 1 for a missing image, two images of
 // one architecture among others, an unreadable sheet, or a failed save.
-int genExcelReport(const std::vector<std::string>& paths, const Settings& settings);
+int runWorkbookMode(const std::vector<std::string>& paths, const Settings& settings);

@@ -10,7 +10,7 @@
 // in the current directory, linking each row to the report location (the
 // online copy of report/). A workbook that cannot be made or saved, or a report
 // directory that cannot be listed, stops the run with a fatal error.
-Outcome<void> genExcelReport(const std::string& reportLocation);
+Outcome<void> writeReportWorkbook(const std::string& reportLocation);
 
 // Makes the workbook with both sheets' titles and headers, in memory only: an
 // older workbook file stays whole until the finished workbook is saved.
