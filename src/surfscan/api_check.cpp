@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/deb822.h"
+#include "platform/debian_syntax.h"
 #include "platform/logger.h"
 #include "platform/process_runner.h"
 #include "platform/temporary_directory.h"
@@ -12,9 +13,9 @@
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/export_headers.h"
+#include "surfscan/go_strings.h"
 #include "surfscan/host_view.h"
 #include "surfscan/installed_headers.h"
-#include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
@@ -88,6 +89,10 @@ InstalledHeaders findInstalledHeaders(const std::string& directory, const std::s
       continue;
     }
     std::erase(word, ',');
+    // A name from the descriptor reaches the package tools only in Debian syntax.
+    if (!platform::isDebianPackageName(word)) {
+      continue;
+    }
     // The binaries of a source version can carry another version (a binNMU, a
     // point release that rebuilt them); a package the index lacks is not built
     // for this architecture.
@@ -185,8 +190,8 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
     return failCheck("CreateJson Fail: " + label, "sourceJsonFail.txt", "CreateJson Fail: " + label);
   }
 
-  const auto [indicator, changes] =
-      doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath, exportHeaders(oldInstalled, newInstalled));
+  const auto [indicator, changes] = doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath,
+                                                 exportHeaders(oldInstalled, newInstalled));
   if (indicator < 0) {
     return failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label);
   }

@@ -143,8 +143,9 @@ void Comparison::compare(const std::vector<HeaderApi>& oldFiles, const std::vect
     }
   }
   for (const auto& [oldFile, newFile] : files.paired) {
-    const KeySplit<Function> functions = splitByKey(oldFile->Functions, newFile->Functions,
-                                                    [](const Function& f) -> const std::string& { return f.Uniquefunname; });
+    const KeySplit<Function> functions =
+        splitByKey(oldFile->Functions, newFile->Functions,
+                   [](const Function& f) -> const std::string& { return f.Uniquefunname; });
     for (const Function* function : functions.deleted) {
       deleted.push_back(oldSite(*function, oldFile->FilePath));
     }
@@ -295,8 +296,8 @@ void Comparison::compareAggregates(const HeaderApi& oldFile, const HeaderApi& ne
   const std::string& path = newFile.FilePath;
   const bool exported = isExportApiHeadersPath(m_exports.oldHeaders, oldFile.FilePath) ||
                         isExportApiHeadersPath(m_exports.newHeaders, path);
-  const KeySplit<Record> records =
-      splitByKey(oldFile.Records, newFile.Records, [](const Record& record) -> const std::string& { return record.Name; });
+  const KeySplit<Record> records = splitByKey(oldFile.Records, newFile.Records,
+                                              [](const Record& record) -> const std::string& { return record.Name; });
   for (const Record* record : records.deleted) {
     aggregateEntry(path, Change::Del, isExportApiHeadersPath(m_exports.oldHeaders, path),
                    record->Name + " [" + quotedListText(record->Fields) + "]");

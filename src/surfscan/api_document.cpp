@@ -164,8 +164,8 @@ platform::Result<std::string> readForLines(const std::string& path) {
 platform::Result<std::vector<HeaderApi>> readApiDocument(const std::string& path) {
   // Line by line: a read error ends the reading with the lines read so far.
   std::vector<HeaderApi> files;
-  const platform::Result<std::size_t> read =
-      platform::forEachLine(path, [&files](std::string_view line) { files.push_back(decodeHeaderApi(std::string(line))); });
+  const platform::Result<std::size_t> read = platform::forEachLine(
+      path, [&files](std::string_view line) { files.push_back(decodeHeaderApi(std::string(line))); });
   if (!read) {
     return platform::fail(read.error().message);
   }

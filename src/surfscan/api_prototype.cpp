@@ -56,23 +56,46 @@ std::vector<std::string> tokenise(std::string_view text) {
 
 // A name written in capitals (digits and underscores allowed), as macros are.
 bool isCapitalName(const std::string& token) {
-  return isWord(token) && std::none_of(token.begin(), token.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; }) &&
-         std::any_of(token.begin(), token.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; });
+  return isWord(token) &&
+         std::none_of(token.begin(), token.end(),
+                      [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; }) &&
+         std::any_of(token.begin(), token.end(),
+                     [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; });
 }
 
 // Keywords that say how a function is stored or compiled, not what users call.
 bool isStorageWord(const std::string& token) {
-  static const std::set<std::string> kWords = {"extern",   "static",        "inline",   "__inline", "__inline__",
-                                               "__extension__", "virtual",  "explicit", "friend",   "register",
-                                               "__THROW", "__wur", "__attribute_pure__", "__attribute_const__",
-                                               "__attribute_malloc__", "__attribute_warn_unused_result__"};
+  static const std::set<std::string> kWords = {"extern",
+                                               "static",
+                                               "inline",
+                                               "__inline",
+                                               "__inline__",
+                                               "__extension__",
+                                               "virtual",
+                                               "explicit",
+                                               "friend",
+                                               "register",
+                                               "__THROW",
+                                               "__wur",
+                                               "__attribute_pure__",
+                                               "__attribute_const__",
+                                               "__attribute_malloc__",
+                                               "__attribute_warn_unused_result__"};
   return kWords.contains(token);
 }
 
 // Words that take a parenthesised argument and only annotate the declaration.
 bool isAttributeWord(const std::string& token) {
-  static const std::set<std::string> kWords = {"__attribute__", "__attribute", "__declspec", "__asm__", "__asm",
-                                               "asm",           "alignas",     "_Alignas",   "__nonnull", "__attr_access",
+  static const std::set<std::string> kWords = {"__attribute__",
+                                               "__attribute",
+                                               "__declspec",
+                                               "__asm__",
+                                               "__asm",
+                                               "asm",
+                                               "alignas",
+                                               "_Alignas",
+                                               "__nonnull",
+                                               "__attr_access",
                                                "__attribute_deprecated_msg__"};
   return kWords.contains(token);
 }
@@ -108,18 +131,22 @@ std::vector<std::string> removeAnnotations(const std::vector<std::string>& token
       ++at;
     } else if (token == "[[") {
       std::string inside;
-      const std::size_t end = std::find(tokens.begin() + static_cast<std::ptrdiff_t>(at), tokens.end(), "]]") - tokens.begin();
+      const std::size_t end =
+          std::find(tokens.begin() + static_cast<std::ptrdiff_t>(at), tokens.end(), "]]") - tokens.begin();
       for (std::size_t i = at + 1; i < end; ++i) {
         inside += tokens[i];
       }
       annotations.push_back(inside);
       at = std::min(end + 1, tokens.size());
-    } else if (isAttributeWord(token) || (isCapitalName(token) && (macros.contains(token) || (returnType && callFollows)))) {
+    } else if (isAttributeWord(token) ||
+               (isCapitalName(token) && (macros.contains(token) || (returnType && callFollows)))) {
       std::string inside;
       at = callFollows ? skipGroup(tokens, at + 1, inside) : at + 1;
       annotations.push_back(inside.find("deprecated") != std::string::npos ? "deprecated" : token);
     } else {
-      kept.push_back(token == "__const" ? "const" : (token == "__restrict" || token == "__restrict__") ? "restrict" : token);
+      kept.push_back(token == "__const"                                   ? "const"
+                     : (token == "__restrict" || token == "__restrict__") ? "restrict"
+                                                                          : token);
       ++at;
     }
   }
@@ -139,10 +166,10 @@ std::string joinTokens(const std::vector<std::string>& tokens) {
 }
 
 bool isTypeWord(const std::string& token) {
-  static const std::set<std::string> kWords = {"void",     "char",    "short",    "int",      "long",  "float",
-                                               "double",   "signed",  "unsigned", "_Bool",    "bool",  "_Complex",
-                                               "const",    "volatile", "restrict", "struct",  "union", "enum",
-                                               "wchar_t",  "auto",    "typename", "class"};
+  static const std::set<std::string> kWords = {"void",    "char",     "short",    "int",    "long",  "float",
+                                               "double",  "signed",   "unsigned", "_Bool",  "bool",  "_Complex",
+                                               "const",   "volatile", "restrict", "struct", "union", "enum",
+                                               "wchar_t", "auto",     "typename", "class"};
   return kWords.contains(token);
 }
 
@@ -154,7 +181,8 @@ std::vector<std::vector<std::string>> splitParameters(const std::vector<std::str
 // Drops the parameter names of the parameter list that follows a function
 // pointer's declarator, which ends before tokens[from].
 std::vector<std::string> withoutInnerNames(std::vector<std::string> tokens, std::size_t from) {
-  const auto open = std::find(tokens.begin() + static_cast<std::ptrdiff_t>(std::min(from, tokens.size())), tokens.end(), "(");
+  const auto open =
+      std::find(tokens.begin() + static_cast<std::ptrdiff_t>(std::min(from, tokens.size())), tokens.end(), "(");
   if (open == tokens.end()) {
     return tokens;
   }
@@ -197,7 +225,8 @@ std::vector<std::string> withoutName(std::vector<std::string> tokens) {
   for (std::size_t at = 0; at + 2 < tokens.size(); ++at) {
     if (tokens[at] == "(" && (tokens[at + 1] == "*" || tokens[at + 1] == "^" || tokens[at + 1] == "&")) {
       std::size_t name = at + 1;
-      while (name < tokens.size() && (tokens[name] == "*" || tokens[name] == "^" || tokens[name] == "&" || isQualifier(tokens[name]))) {
+      while (name < tokens.size() &&
+             (tokens[name] == "*" || tokens[name] == "^" || tokens[name] == "&" || isQualifier(tokens[name]))) {
         ++name;
       }
       if (name < tokens.size() && isWord(tokens[name]) && name + 1 < tokens.size() && tokens[name + 1] == ")") {
@@ -329,7 +358,8 @@ Prototype normalisePrototype(const Function& function, const std::set<std::strin
     }
   }
   prototype.qualifiers = joinTokens(qualifiers);
-  const std::vector<std::string> args = removeAnnotations(tokenise(function.Args), macros, false, prototype.annotations);
+  const std::vector<std::string> args =
+      removeAnnotations(tokenise(function.Args), macros, false, prototype.annotations);
   if (args.empty() || (args.size() == 1 && args.front() == "void")) {
     return prototype;
   }

@@ -11,9 +11,9 @@
 // keywords, attributes or annotation macros. The annotations taken out are
 // kept apart, for the deprecation and visibility entries.
 struct Prototype {
-  std::string returnType;               // empty when the document does not know it
-  std::vector<std::string> parameters;  // "(void)" gives none
-  std::string qualifiers;               // a C++ method's " const", " noexcept"
+  std::string returnType;                // empty when the document does not know it
+  std::vector<std::string> parameters;   // "(void)" gives none
+  std::string qualifiers;                // a C++ method's " const", " noexcept"
   std::vector<std::string> annotations;  // "LZ4LIB_STATIC_API", "ZSTD_DEPRECATED", "__attribute__"...
 };
 

@@ -31,7 +31,8 @@ bool isHostDecided(const std::string& name) {
   if (name == "__cplusplus") {
     return false;  // headers are read as C and as C++ alike
   }
-  if (name.size() >= 2 && name[0] == '_' && (name[1] == '_' || std::isupper(static_cast<unsigned char>(name[1])) != 0)) {
+  if (name.size() >= 2 && name[0] == '_' &&
+      (name[1] == '_' || std::isupper(static_cast<unsigned char>(name[1])) != 0)) {
     return true;
   }
   return name == "WIN32" || name == "WIN64" || name == "WINNT" || name == "MSDOS" || name == "OS2" ||
@@ -115,7 +116,7 @@ private:
 
   static int precedence(const std::string& op) {
     static const std::map<std::string, int> kPrecedence = {
-        {"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
+        {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5}, {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
         {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9}, {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
     const auto found = kPrecedence.find(op);
     return found == kPrecedence.end() ? 0 : found->second;
@@ -419,10 +420,11 @@ std::string fieldReplacement(const std::string& name, const std::map<std::string
   std::string expanded;
   for (const std::string& piece : platform::splitAt(macro->second, ';')) {
     const std::string trimmed = platform::trimBlanks(piece);
-    const std::string nested = trimmed.find_first_not_of(
-                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos
-                                   ? fieldReplacement(trimmed, macros, depth + 1)
-                                   : "";
+    const std::string nested =
+        trimmed.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+                std::string::npos
+            ? fieldReplacement(trimmed, macros, depth + 1)
+            : "";
     if (!nested.empty()) {
       expanded += nested + " ";
     } else if (!trimmed.empty()) {
@@ -430,6 +432,21 @@ std::string fieldReplacement(const std::string& name, const std::map<std::string
     }
   }
   return platform::trimBlanks(expanded);
+}
+
+// A capital function-like macro's call and nothing else: "ZSTD_DEPRECATED(\"...\")".
+bool isAnnotationCall(const std::string& trimmed, const std::map<std::string, std::string>& known) {
+  std::size_t end = 0;
+  while (end < trimmed.size() && isWordChar(trimmed[end]) &&
+         std::islower(static_cast<unsigned char>(trimmed[end])) == 0) {
+    ++end;
+  }
+  const std::size_t open = trimmed.find_first_not_of(" \t", end);
+  if (end == 0 || open == std::string::npos || trimmed[open] != '(' || trimmed.back() != ')') {
+    return false;
+  }
+  const auto macro = known.find(trimmed.substr(0, end));
+  return macro != known.end() && macro->second == kFunctionLike;
 }
 
 }  // namespace
@@ -473,26 +490,39 @@ std::map<std::string, std::string> definedMacros(const std::string& text, const 
 }
 
 std::string hostView(const std::string& text, const HostMacros& macros) {
-  std::string view;
-  bool first = true;
+  std::vector<std::string> view;
+  // A line holding only an annotation macro's call (a deprecation before a
+  // declaration): moved to the start of the declaration's line, where the tag
+  // generator sees it.
+  std::optional<std::size_t> annotation;
   walkBranches(text, combined(macros),
                [&](const std::string& line, bool kept, const std::optional<Directive>& directive,
                    const std::map<std::string, std::string>& known) {
-                 view += first ? "" : "\n";
-                 first = false;
+                 const std::string trimmed = kept ? platform::trimBlanks(line) : "";
+                 if (annotation) {
+                   if (!directive && !trimmed.empty()) {
+                     view.push_back(platform::trimBlanks(view[*annotation]) + " " + line);
+                     view[*annotation].clear();
+                     annotation.reset();
+                     return;
+                   }
+                   annotation.reset();
+                 }
                  if (!kept) {
+                   view.emplace_back();
                    return;
                  }
-                 const std::string trimmed = platform::trimBlanks(line);
-                 if (!directive && !trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), isWordChar)) {
-                   if (const std::string fields = fieldReplacement(trimmed, known, 0); !fields.empty()) {
-                     view += fields;
+                 if (!directive && isAnnotationCall(trimmed, known)) {
+                   annotation = view.size();
+                 } else if (!directive && !trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), isWordChar)) {
+                   if (std::string fields = fieldReplacement(trimmed, known, 0); !fields.empty()) {
+                     view.push_back(std::move(fields));
                      return;
                    }
                  }
-                 view += line;
+                 view.push_back(line);
                });
-  return view;
+  return platform::join(view, "\n");
 }
 
 void rewriteTreeForHost(const std::string& tree, const std::vector<std::string>& installedHeaders,

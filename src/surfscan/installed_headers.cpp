@@ -82,7 +82,8 @@ std::string builtBinaryVersion(const std::vector<platform::Deb822Stanza>& stanza
     if (stanza.fieldOr("Package") != package) {
       continue;
     }
-    const std::string_view sourceName = stanza.field("Source") ? platform::firstWordOf(stanza.fieldOr("Source")) : package;
+    const std::string_view sourceName =
+        stanza.field("Source") ? platform::firstWordOf(stanza.fieldOr("Source")) : package;
     if (sourceName != source) {
       continue;
     }
@@ -142,7 +143,8 @@ std::vector<std::string> placeInstalledHeaders(const std::string& includeRoot, c
     }
     // The tree's file of that path is what the package built the header from (a
     // generated or patched header): the check reads the text users get.
-    std::string target = best.size() == 1 ? best.front() : std::string(kInstalledHeaderDirectory) + "/usr/include/" + header;
+    std::string target =
+        best.size() == 1 ? best.front() : std::string(kInstalledHeaderDirectory) + "/usr/include/" + header;
     if (best.size() != 1) {
       if (!platform::isRealDirectory(tree + "/debian")) {
         continue;

@@ -61,11 +61,11 @@ TEST(ApiCheck, BinaryVersionBuiltFromTheSourceVersion) {
     const char* expected;
   };
   const Case cases[] = {
-      {"zlib1g-dev", "zlib", "1:1.2.13-1", "1:1.2.13-1"},       // the same version
-      {"libbar-dev", "bar", "1:2.0", "1:2.0+b1"},               // a binNMU of it
-      {"zlib1g-dev", "zlib", "1:1.3-1", "1:1.3-1+deb13u1"},     // binaries of a later point release
-      {"other-dev", "zlib", "1:1.2.13-1", ""},                  // another source's package
-      {"missing-dev", "zlib", "1:1.2.13-1", ""},                // not built for this architecture
+      {"zlib1g-dev", "zlib", "1:1.2.13-1", "1:1.2.13-1"},    // the same version
+      {"libbar-dev", "bar", "1:2.0", "1:2.0+b1"},            // a binNMU of it
+      {"zlib1g-dev", "zlib", "1:1.3-1", "1:1.3-1+deb13u1"},  // binaries of a later point release
+      {"other-dev", "zlib", "1:1.2.13-1", ""},               // another source's package
+      {"missing-dev", "zlib", "1:1.2.13-1", ""},             // not built for this architecture
   };
   for (const Case& c : cases) {
     EXPECT_EQ(builtBinaryVersion(stanzas, c.package, c.source, c.version), c.expected) << c.package << c.version;

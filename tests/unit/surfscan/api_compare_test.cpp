@@ -127,8 +127,9 @@ TEST(ApiCompare, Table) {
 
 // Functions found again by name: only a change of the normalised types is a change.
 TEST(ApiCompare, MatchedByNameJudgedByType) {
-  const Record annotations{"macro", {"ZSTDLIB_API", "CURL_EXTERN", "CURL_TEMP_PRINTF(a,b)", "ZSTD_DEPRECATED(message)",
-                                     "LZ4LIB_STATIC_API", "LZ4LIB_API"}};
+  const Record annotations{"macro",
+                           {"ZSTDLIB_API", "CURL_EXTERN", "CURL_TEMP_PRINTF(a,b)", "ZSTD_DEPRECATED(message)",
+                            "LZ4LIB_STATIC_API", "LZ4LIB_API"}};
   const auto withMacros = [&](const std::string& path, std::vector<Function> functions) {
     return file(path, std::move(functions), {annotations});
   };
@@ -166,8 +167,9 @@ TEST(ApiCompare, MatchedByNameJudgedByType) {
        1,
        {{"zstd_errors.h", {{"[Chg_fun]", "< g > return type change : [int] -> [long]"}}}}},
       {"overloads match one to one: the alike pair, then two left on each side stay deleted and added",
-       {file("a.hpp", {fun("int n::f(int a)", "n::f", "int", "int a"), fun("int n::f(double a)", "n::f", "int", "double a"),
-                       fun("int n::f(char a)", "n::f", "int", "char a")})},
+       {file("a.hpp",
+             {fun("int n::f(int a)", "n::f", "int", "int a"), fun("int n::f(double a)", "n::f", "int", "double a"),
+              fun("int n::f(char a)", "n::f", "int", "char a")})},
        {file("a.hpp", {fun("int n::f(int b)", "n::f", "int", "int b"), fun("int n::f(long a)", "n::f", "int", "long a"),
                        fun("int n::f(short a)", "n::f", "int", "short a")})},
        1,
@@ -179,8 +181,9 @@ TEST(ApiCompare, MatchedByNameJudgedByType) {
       {"deprecation and visibility promotion are entries of their own",
        {withMacros("a.h", {fun("ZSTDLIB_API size_t ZSTD_c(int x)", "ZSTD_c", "ZSTDLIB_API size_t", "int x"),
                            fun("LZ4LIB_STATIC_API void LZ4_a(int x)", "LZ4_a", "LZ4LIB_STATIC_API void", "int x")})},
-       {withMacros("a.h", {fun(" ZSTD_c(int x)", "ZSTD_c", "ZSTD_DEPRECATED(\"use ZSTD_d\") ZSTDLIB_API size_t", "int x"),
-                           fun("LZ4LIB_API void LZ4_a(int y)", "LZ4_a", "LZ4LIB_API void", "int y")})},
+       {withMacros("a.h",
+                   {fun(" ZSTD_c(int x)", "ZSTD_c", "ZSTD_DEPRECATED(\"use ZSTD_d\") ZSTDLIB_API size_t", "int x"),
+                    fun("LZ4LIB_API void LZ4_a(int y)", "LZ4_a", "LZ4LIB_API void", "int y")})},
        1,
        {{"a.h",
          {{"[Dep_fun]", "< ZSTD_c > deprecated"},
@@ -198,8 +201,8 @@ TEST(ApiCompare, EachVersionFlagsItsEntriesByItsOwnExportHeaders) {
   const std::vector<HeaderApi> oldFiles = {file("lz4.h", {fun("int old_only(int x)", "old_only")}),
                                            file("lz4file.h", {fun("int lz4_read(int x)", "lz4_read")}),
                                            file("src/b.h", {fun("g", "g")})};
-  const std::vector<HeaderApi> newFiles = {file("lz4.h", {}), file("lz4file.h", {fun("int lz4_read(int x)", "lz4_read")}),
-                                           file("src/b.h", {})};
+  const std::vector<HeaderApi> newFiles = {
+      file("lz4.h", {}), file("lz4file.h", {fun("int lz4_read(int x)", "lz4_read")}), file("src/b.h", {})};
   const auto entries = [&](const ExportHeaders& exports) {
     ApiChangeMap changes;
     compareFileInfo(changes, oldFiles, newFiles, exports);

@@ -1,0 +1,54 @@
+// Headers as the host's compiler reads them: false branches out, field macros
+// in, annotations before a declaration joined to it, line for line.
+#include "surfscan/host_view.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const HostMacros kHost{{{"__linux__", "1"}, {"__GNUC__", "12"}, {"__has_attribute", "\x01"}},
+                       {{"LIBX_VERSION", "20914"}, {"LIBX_ICU", "1"}}};
+
+TEST(HostView, BranchesDecidedOnTheHost) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* view;
+  };
+  const Case cases[] = {
+      {"a compiler-reserved name the host lacks is undefined; its #else is kept",
+       "#ifdef _WIN32\nint w(void);\n#else\nint p(void);\n#endif", "#ifdef _WIN32\n\n\nint p(void);\n#endif"},
+      {"host macros and installed headers' values decide #if and #elif",
+       "#if defined(__linux__) && LIBX_VERSION >= 20900\nint a;\n#elif 1\nint b;\n#endif\n#ifndef LIBX_ICU\nint "
+       "c;\n#endif",
+       "#if defined(__linux__) && LIBX_VERSION >= 20900\nint a;\n\n\n\n#ifndef LIBX_ICU\n\n"},
+      {"a name left to the user, __cplusplus and function-like tests keep every branch",
+       "#ifdef X_STATIC_LINKING_ONLY\nint s;\n#endif\n#ifdef __cplusplus\nint k;\n#endif\n#if "
+       "__has_attribute(deprecated)\nint d;\n#else\nint e;\n#endif",
+       "#ifdef X_STATIC_LINKING_ONLY\nint s;\n#endif\n#ifdef __cplusplus\nint k;\n#endif\n#if "
+       "__has_attribute(deprecated)\nint d;\n#else\nint e;\n#endif"},
+      {"a definition in a false branch counts for nothing; a guard is kept",
+       "#ifndef G_H\n#define G_H\n#if 0\n#define OFF 1\n#endif\n#ifdef OFF\nint off;\n#endif\n#endif",
+       "#ifndef G_H\n#define G_H\n#if 0\n\n\n\n\n\n#endif"},
+      {"nested field macros fill the aggregate, on the macro's line",
+       "#define INNER int a; int b;\n#define FIELDS void *data; \\\n  INNER\nstruct s {\n  FIELDS\n};",
+       "#define INNER int a; int b;\n#define FIELDS void *data; \\\n  INNER\nstruct s {\nvoid *data; int a; int "
+       "b;\n};"},
+      {"an annotation call alone on a line moves to the declaration it precedes",
+       "#define DEPRECATED(m) __attribute__((deprecated(m)))\nDEPRECATED(\"use g\")\nAPI long f(int x);",
+       "#define DEPRECATED(m) __attribute__((deprecated(m)))\n\nDEPRECATED(\"use g\") API long f(int x);"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hostView(c.text, kHost), c.view) << c.what;
+  }
+}
+
+TEST(HostView, MacrosAHeaderDefines) {
+  const std::map<std::string, std::string> defined = definedMacros(
+      "#ifndef V_H\n#define V_H\n#define ON 1\n#ifdef _WIN32\n#define WIN 1\n#endif\n#define F(x) x\n#endif", kHost);
+  EXPECT_EQ(defined.size(), 2u);
+  EXPECT_EQ(defined.at("ON"), "1");
+  EXPECT_TRUE(defined.contains("F"));
+}
+
+}  // namespace
