@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <set>
 
 #include "platform/contained_file.h"
 #include "platform/file_util.h"
@@ -82,8 +83,9 @@ std::vector<std::string> expressionTokens(std::string_view text) {
 // where it depends on a macro only the user decides.
 class Condition {
 public:
-  Condition(std::vector<std::string> tokens, const std::map<std::string, std::string>& macros, int depth)
-      : m_tokens(std::move(tokens)), m_macros(macros), m_depth(depth) {}
+  Condition(std::vector<std::string> tokens, const std::map<std::string, std::string>& macros,
+            const std::set<std::string>& undefined, int depth)
+      : m_tokens(std::move(tokens)), m_macros(macros), m_undefined(undefined), m_depth(depth) {}
 
   Value evaluate() {
     const Value value = ternary();
@@ -213,7 +215,7 @@ private:
       if (m_macros.contains(name)) {
         return 1;
       }
-      return isHostDecided(name) ? Value(0) : std::nullopt;
+      return isUndefined(name) ? Value(0) : std::nullopt;
     }
     if (std::isdigit(static_cast<unsigned char>(token.front())) != 0) {
       std::string digits = token;
@@ -242,16 +244,19 @@ private:
     }
     const auto macro = m_macros.find(token);
     if (macro == m_macros.end()) {
-      return isHostDecided(token) ? Value(0) : std::nullopt;
+      return isUndefined(token) ? Value(0) : std::nullopt;
     }
     if (macro->second == kFunctionLike || macro->second.empty() || m_depth >= kDepthLimit) {
       return std::nullopt;
     }
-    return Condition(expressionTokens(macro->second), m_macros, m_depth + 1).evaluate();
+    return Condition(expressionTokens(macro->second), m_macros, m_undefined, m_depth + 1).evaluate();
   }
+
+  bool isUndefined(const std::string& name) const { return isHostDecided(name) || m_undefined.contains(name); }
 
   std::vector<std::string> m_tokens;
   const std::map<std::string, std::string>& m_macros;
+  const std::set<std::string>& m_undefined;
   int m_depth;
   std::size_t m_at = 0;
 };
@@ -319,7 +324,8 @@ std::string firstWord(const std::string& text) {
 // Reads a header line by line through its conditional groups. visit gets each
 // physical line, whether it is kept on the host, and its directive if any.
 template <typename Visit>
-void walkBranches(const std::string& text, std::map<std::string, std::string> macros, Visit visit) {
+void walkBranches(const std::string& text, std::map<std::string, std::string> macros,
+                  const std::set<std::string>& undefined, Visit visit) {
   const std::vector<std::string> lines = platform::splitAt(text, '\n');
   std::vector<Frame> frames;
   const auto inFalse = [&frames] {
@@ -341,9 +347,9 @@ void walkBranches(const std::string& text, std::map<std::string, std::string> ma
       if (keyword == "if" || keyword == "ifdef" || keyword == "ifndef") {
         Value value;
         if (keyword == "if") {
-          value = Condition(expressionTokens(directive->rest), macros, 0).evaluate();
+          value = Condition(expressionTokens(directive->rest), macros, undefined, 0).evaluate();
         } else {
-          value = Condition({"defined", firstWord(directive->rest)}, macros, 0).evaluate();
+          value = Condition({"defined", firstWord(directive->rest)}, macros, undefined, 0).evaluate();
           if (keyword == "ifndef" && value) {
             value = *value == 0 ? 1 : 0;
           }
@@ -351,7 +357,7 @@ void walkBranches(const std::string& text, std::map<std::string, std::string> ma
         frames.push_back({wasFalse, branchOf(value), branchOf(value)});
       } else if (keyword == "elif" && !frames.empty()) {
         Frame& frame = frames.back();
-        const Branch value = branchOf(Condition(expressionTokens(directive->rest), macros, 0).evaluate());
+        const Branch value = branchOf(Condition(expressionTokens(directive->rest), macros, undefined, 0).evaluate());
         if (frame.taken == Branch::True) {
           frame.branch = Branch::False;
         } else if (frame.taken == Branch::Unknown) {
@@ -474,19 +480,32 @@ std::optional<std::map<std::string, std::string>> hostPredefinedMacros() {
   return macros;
 }
 
-std::map<std::string, std::string> definedMacros(const std::string& text, const HostMacros& macros) {
+HeaderMacros definedMacros(const std::string& text, const HostMacros& macros) {
   const std::string guard = includeGuard(text);
-  std::map<std::string, std::string> defined;
-  walkBranches(text, macros.predefined,
-               [&](const std::string&, bool kept, const std::optional<Directive>& directive, const auto&) {
-                 if (kept && directive && directive->keyword == "define") {
-                   auto [name, replacement] = definitionOf(directive->rest);
-                   if (!name.empty() && name != guard) {
-                     defined[name] = replacement;
-                   }
+  HeaderMacros found;
+  walkBranches(text, macros.predefined, {},
+               [&](const std::string& line, bool kept, const std::optional<Directive>& directive, const auto&) {
+                 // configure's way of leaving a macro off: "/* #undef NAME */".
+                 if (const std::size_t undef = line.find("/* #undef "); undef != std::string::npos) {
+                   found.undefined.insert(firstWord(line.substr(undef + 10)));
+                 }
+                 if (!directive || directive->keyword != "define") {
+                   return;
+                 }
+                 auto [name, replacement] = definitionOf(directive->rest);
+                 if (name.empty() || name == guard) {
+                   return;
+                 }
+                 if (kept) {
+                   found.defined[name] = replacement;
+                 } else {
+                   found.undefined.insert(name);
                  }
                });
-  return defined;
+  for (const auto& [name, replacement] : found.defined) {
+    found.undefined.erase(name);
+  }
+  return found;
 }
 
 std::string hostView(const std::string& text, const HostMacros& macros) {
@@ -495,7 +514,7 @@ std::string hostView(const std::string& text, const HostMacros& macros) {
   // declaration): moved to the start of the declaration's line, where the tag
   // generator sees it.
   std::optional<std::size_t> annotation;
-  walkBranches(text, combined(macros),
+  walkBranches(text, combined(macros), macros.undefined,
                [&](const std::string& line, bool kept, const std::optional<Directive>& directive,
                    const std::map<std::string, std::string>& known) {
                  const std::string trimmed = kept ? platform::trimBlanks(line) : "";
@@ -534,13 +553,18 @@ void rewriteTreeForHost(const std::string& tree, const std::vector<std::string>&
       headers.push_back(path.substr(tree.size() + 1));
     }
   }
-  HostMacros macros{predefined, {}};
+  HostMacros macros{predefined, {}, {}};
   for (const std::string& header : installedHeaders.empty() ? headers : installedHeaders) {
     if (const platform::Result<std::string> text = platform::readRegularFileInTree(tree, header, kHeaderLimit)) {
-      for (auto& [name, replacement] : definedMacros(*text, macros)) {
+      HeaderMacros found = definedMacros(*text, macros);
+      for (auto& [name, replacement] : found.defined) {
         macros.installed.insert_or_assign(name, std::move(replacement));
       }
+      macros.undefined.merge(found.undefined);
     }
+  }
+  for (const auto& [name, replacement] : macros.installed) {
+    macros.undefined.erase(name);
   }
   for (const std::string& header : headers) {
     const platform::Result<std::string> text = platform::readRegularFileInTree(tree, header, kHeaderLimit);

@@ -2,17 +2,28 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 // The macros that decide a version's preprocessor branches: the host
 // compiler's predefined ones and those that the version's installed headers
 // define. A name the compiler reserves for itself ("__x", "_X") and does not
-// define is undefined on the host; any other unknown name is the user's
-// choice (such as LZ4_STATIC_LINKING_ONLY), and its branches are kept.
+// define, or one the installed headers leave off, is undefined on the host;
+// any other unknown name is the user's choice (such as
+// LZ4_STATIC_LINKING_ONLY), and its branches are kept.
 struct HostMacros {
   std::map<std::string, std::string> predefined;  // name -> replacement text
   std::map<std::string, std::string> installed;   // name -> replacement text
+  // Names the installed headers leave off: defined only in their false
+  // branches, or "/* #undef NAME */" as configure writes it.
+  std::set<std::string> undefined;
+};
+
+// What one header defines, and what it leaves off (see HostMacros).
+struct HeaderMacros {
+  std::map<std::string, std::string> defined;
+  std::set<std::string> undefined;
 };
 
 // Returns the host compiler's predefined macros ("cpp -dM" of an empty C
@@ -20,8 +31,8 @@ struct HostMacros {
 std::optional<std::map<std::string, std::string>> hostPredefinedMacros();
 
 // Returns the macros that a header text defines outside the branches that
-// are false on the host, its include guard left out.
-std::map<std::string, std::string> definedMacros(const std::string& text, const HostMacros& macros);
+// are false on the host, its include guard left out, and those it leaves off.
+HeaderMacros definedMacros(const std::string& text, const HostMacros& macros);
 
 // Returns the header text as the host's compiler would read it, line for
 // line: the lines of branches false on the host are blanked (branches whose

@@ -52,14 +52,12 @@ LIBFOO_CHANGES = {
         "[Chg_struct] : <namespace> below\n\t\tadd [detail]\n\t\tadd [foo::detail]",
     ],
     "include/foo/foo.h": [
-        "[Del_export_fun] : long foo_count(void)",
         "[Del_export_fun] : int foo_legacy_call(int flags)",
-        "[Del_export_fun] : double foo_scale(double value)",
         "[Add_export_fun] : int foo_configure(const struct foo_config * config)",
-        "[Add_export_fun] : size_t foo_count(void)",
         "[Add_export_fun] : void foo_reset(void)",
-        "[Add_export_fun] : double foo_scale(double value,double factor)",
         "[Add_export_fun] : int foo_stats_get(struct foo_stats * stats)",
+        "[Chg_export_fun] : < foo_count > return type change : [long] -> [size_t]",
+        "[Chg_export_fun] : < foo_scale > args change : (double) -> (double,double)",
     ],
     "include/foo/legacy.h": [
         "[Del_fun] : int foo_old_api(const char * text)",
@@ -74,9 +72,9 @@ LIBFOO_CHANGES = {
         "[Chg_export_struct] : <struct:foo_point> below\n\t\tadd [int foo_point::z]",
     ],
     "src/internal.h": [
-        "[Del_fun] : int foo_internal_clamp(int value,int low,int high)",
-        "[Add_fun] : long foo_internal_clamp(long value,long low,long high)",
         "[Add_fun] : int foo_internal_hash(const char * text)",
+        "[Chg_fun] : < foo_internal_clamp > return type change : [int] -> [long]",
+        "[Chg_fun] : < foo_internal_clamp > args change : (int,int,int) -> (long,long,long)",
         "[Chg_struct] : <struct:foo_internal_cache> below"
         "\n\t\tdel [int foo_internal_cache::misses]\n\t\tadd [int foo_internal_cache::evictions]",
     ],
@@ -84,9 +82,8 @@ LIBFOO_CHANGES = {
 
 BAR_CHANGES = {
     "bar.h": [
-        "[Del_export_fun] : int bar_open(const char * path)",
-        "[Add_export_fun] : int bar_open(const char * path,int mode)",
         "[Add_export_fun] : long bar_status(int handle)",
+        "[Chg_export_fun] : < bar_open > args change : (const char*) -> (const char*,int)",
         "[Chg_export_struct] : <macro> below\n\t\tadd [BAR_MODE_WRITE]",
         "[Chg_export_struct] : <struct:bar_info> below\n\t\tadd [int bar_info::mode]",
     ],
@@ -96,6 +93,22 @@ BAR_CHANGES = {
 # an attribute macro on the next line, a move to another header and a
 # Windows-only declaration make no entry.
 QUX_CHANGES = {
+    # Generated: only the -dev package holds it; 1.1 turns ICU off.
+    "debian/installed-headers/usr/include/qux/quxconfig.h": [
+        "[Add_export_fun] : int qux_config_version(void)",
+        "[Chg_export_struct] : <macro> below\n\t\tdel [QUX_WITH_ICU]",
+    ],
+    "include/qux.h": [
+        "[Pub_export_fun] : < qux_attach > visibility change : [QUX_STATIC_API] -> [QUX_API]",
+        "[Chg_export_fun] : < qux_dup > args change : (struct qux_handle*) -> (const struct qux_handle*)",
+        "[Dep_export_fun] : < qux_size > deprecated",
+        "[Chg_export_struct] : <struct:qux_handle> below\n\t\tadd [int qux_handle::flags]",
+        "[Chg_export_struct] : <struct:qux_codec> below"
+        "\n\t\tdel [void * qux_codec::icu_in]\n\t\tdel [void * qux_codec::icu_out]",
+    ],
+    "include/quxerr.h": ["[Add_export_struct] : macro [[QUX_ERR_H]]"],
+    # In both trees, installed by 1.1 only: newly exported.
+    "include/quxfile.h": ["[Add_export_fun] : int qux_file_read(void * buffer,int size)"],
 }
 
 

@@ -7,7 +7,8 @@
 namespace {
 
 const HostMacros kHost{{{"__linux__", "1"}, {"__GNUC__", "12"}, {"__has_attribute", "\x01"}},
-                       {{"LIBX_VERSION", "20914"}, {"LIBX_ICU", "1"}}};
+                       {{"LIBX_VERSION", "20914"}, {"LIBX_ICU", "1"}},
+                       {"LIBX_ZLIB"}};
 
 TEST(HostView, BranchesDecidedOnTheHost) {
   struct Case {
@@ -22,6 +23,8 @@ TEST(HostView, BranchesDecidedOnTheHost) {
        "#if defined(__linux__) && LIBX_VERSION >= 20900\nint a;\n#elif 1\nint b;\n#endif\n#ifndef LIBX_ICU\nint "
        "c;\n#endif",
        "#if defined(__linux__) && LIBX_VERSION >= 20900\nint a;\n\n\n\n#ifndef LIBX_ICU\n\n"},
+      {"a name the installed headers leave off is undefined", "struct c {\n#ifdef LIBX_ZLIB\n  void *z;\n#endif\n};",
+       "struct c {\n#ifdef LIBX_ZLIB\n\n\n};"},
       {"a name left to the user, __cplusplus and function-like tests keep every branch",
        "#ifdef X_STATIC_LINKING_ONLY\nint s;\n#endif\n#ifdef __cplusplus\nint k;\n#endif\n#if "
        "__has_attribute(deprecated)\nint d;\n#else\nint e;\n#endif",
