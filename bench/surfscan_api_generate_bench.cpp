@@ -137,7 +137,7 @@ void benchExportHeaders(const std::string& label, const fs::path& tree) {
 
 double generate(const fs::path& tree, TagRunMode mode, std::string& document) {
   const auto start = Clock::now();
-  if (createJson(tree.string(), ".", "debian/api.json", "0", {""}, mode) != Verdict::Passed) {
+  if (createJson(tree.string(), "debian/api.json", mode) != Verdict::Passed) {
     stop(tree.string() + ": generation failed");
   }
   const double seconds = secondsSince(start);

@@ -13,7 +13,9 @@
 #include "surfscan/ctags_tag.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0) {
+    return 0;
+  }
   const auto language = static_cast<PolicyType>(data[0] % 3);
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -32,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::string line = buildHeaderJson("include/fuzz.h", tags, language);
-  if (line.empty()) return 0;
+  if (line.empty()) {
+    return 0;
+  }
 
   // The line written must be one the comparison can read back whole.
   const auto [functions, records] = analyzeCtagsStruct(tags, language);
@@ -42,10 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   for (std::size_t i = 0; i < functions.size(); ++i) {
-    if (file.Functions[i].Uniquefunname != platform::sanitizeUtf8(functions[i].Uniquefunname)) std::abort();
+    if (file.Functions[i].Uniquefunname != platform::sanitizeUtf8(functions[i].Uniquefunname)) {
+      std::abort();
+    }
   }
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (file.Records[i].Fields.size() != records[i].Fields.size()) std::abort();
+    if (file.Records[i].Fields.size() != records[i].Fields.size()) {
+      std::abort();
+    }
   }
   return 0;
 }

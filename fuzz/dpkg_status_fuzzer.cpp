@@ -10,9 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   PkgMap map;
   addStatusEntries(text, map);
-  // Only a record with a Package line adds an entry.
-  if (!map.empty() && text.find("Package: ") == std::string::npos) {
-    std::abort();
+  // Every entry is a name the text holds, never an empty one.
+  for (const auto& [name, info] : map) {
+    if (name.empty() || text.find(name) == std::string::npos) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -13,7 +13,9 @@
 namespace {
 
 bool sameFunctions(const std::vector<Function>& a, const std::vector<Function>& b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size()) {
+    return false;
+  }
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].Uniquefunname != b[i].Uniquefunname || a[i].Funname != b[i].Funname ||
         a[i].Returntype != b[i].Returntype || a[i].Args != b[i].Args) {
@@ -24,9 +26,13 @@ bool sameFunctions(const std::vector<Function>& a, const std::vector<Function>& 
 }
 
 bool sameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size()) {
+    return false;
+  }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].Name != b[i].Name || a[i].Fields != b[i].Fields) return false;
+    if (a[i].Name != b[i].Name || a[i].Fields != b[i].Fields) {
+      return false;
+    }
   }
   return true;
 }
@@ -34,7 +40,9 @@ bool sameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
 void decodeLine(const std::string& line) {
   // The repair of stray bytes must be complete: repairing twice changes nothing.
   const std::string repaired = platform::sanitizeUtf8(line);
-  if (platform::sanitizeUtf8(repaired) != repaired) std::abort();
+  if (platform::sanitizeUtf8(repaired) != repaired) {
+    std::abort();
+  }
 
   if (const auto parsed = platform::parseJsonLine(line)) {
     for (const char* name : {"name", "Name", "FilePath", "Functions", "Records", "kind"}) {

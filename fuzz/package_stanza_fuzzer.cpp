@@ -19,12 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   const std::string_view stanza = firstStanza(text);
-  if (text.compare(0, stanza.size(), stanza) != 0 || stanza.find("\n\n") != std::string_view::npos) std::abort();
+  if (text.compare(0, stanza.size(), stanza) != 0 || stanza.find("\n\n") != std::string_view::npos) {
+    std::abort();
+  }
 
   forEachFieldLine(stanza, [](std::string_view key, std::string_view value) {
-    if (key.find(": ") != std::string_view::npos) std::abort();
+    if (key.find(": ") != std::string_view::npos) {
+      std::abort();
+    }
     const std::vector<std::string> names = removeDuplicateElement(dataSplit(value));
-    if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) std::abort();
+    if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) {
+      std::abort();
+    }
     (void)firstWord(value);
   });
 
@@ -32,14 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   applySourceStanza(stanza, record);
   std::vector<std::string> sources;
   appendDependencySources(stanza, "libfuzz1", sources);
-  if (sources.empty()) std::abort();
+  if (sources.empty()) {
+    std::abort();
+  }
 
-  if (const auto binary = binaryBuiltFrom(text, "libfuzz1", "1.0-1"); binary && binary->Version.empty()) std::abort();
+  if (const auto binary = binaryBuiltFrom(text, "libfuzz1", "1.0-1"); binary && binary->Version.empty()) {
+    std::abort();
+  }
   (void)osReleaseId(text);
 
   (void)parseShowRecord("fuzz", text);
   for (const auto& relation : parseRelations(text)) {
-    if (relation.name.empty()) std::abort();
+    if (relation.name.empty()) {
+      std::abort();
+    }
     (void)relationHolds(relation, "1.0-1");
   }
   (void)sourceFromShowOutput(text, "fuzz");

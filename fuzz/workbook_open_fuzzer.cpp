@@ -17,8 +17,14 @@
 namespace {
 
 const char* const kPartNames[] = {
-    "[Content_Types].xml",  "_rels/.rels",   "xl/workbook.xml",          "xl/_rels/workbook.xml.rels",
-    "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml", "xl/worksheets/sheet2.xml",
+    "[Content_Types].xml",
+    "_rels/.rels",
+    "xl/workbook.xml",
+    "xl/_rels/workbook.xml.rels",
+    "xl/worksheets/sheet1.xml",
+    "xl/sharedStrings.xml",
+    "xl/styles.xml",
+    "xl/worksheets/sheet2.xml",
     "xl/worksheets/_rels/sheet1.xml.rels",
 };
 
@@ -96,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static const std::string inputPath = scratchPath(".xlsx");
   static const std::string savedPath = scratchPath("-saved.xlsx");
-  const bool written = data[0] % 2 == 0 ? writeRaw(inputPath, data + 1, size - 1) : writeParts(inputPath, data + 1, size - 1);
+  const bool written =
+      data[0] % 2 == 0 ? writeRaw(inputPath, data + 1, size - 1) : writeParts(inputPath, data + 1, size - 1);
   if (written) {
     if (auto workbook = platform::xlsx::Workbook::open(inputPath)) {
       exercise(*workbook, savedPath);

@@ -21,4 +21,4 @@ std::vector<std::string> changeBlockHeaders(bool withDetail);
 // row 3 holds "变更类型" and is as wide as its headers say. Runs with another
 // detail setting once put blocks at multiples of their own width, so a block may
 // follow the one before it after a few empty columns.
-platform::Result<std::vector<ChangeBlock>> readChangeBlocks(platform::xlsx::Workbook& workbook);
+[[nodiscard]] platform::Result<std::vector<ChangeBlock>> readChangeBlocks(platform::xlsx::Workbook& workbook);

@@ -18,9 +18,9 @@
 // earlier list are blanked. When the block must change width the sheet is laid
 // out again. Returns the block's index; the error names the change sheet when it
 // cannot be read.
-platform::Result<int> writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch,
-                                       const ChangeMap& changes, bool withDetail,
-                                       const std::map<std::string, std::string>& remarks = {});
+[[nodiscard]] platform::Result<int> writeChangeBlock(platform::xlsx::Workbook& workbook, const std::string& arch,
+                                                     const ChangeMap& changes, bool withDetail,
+                                                     const std::map<std::string, std::string>& remarks = {});
 
 // Returns the remarks of the change rows of renamed packages, by package name:
 // the deleted name points to its new name and the added one to its old name.

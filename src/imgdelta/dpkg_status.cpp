@@ -1,5 +1,6 @@
 #include "imgdelta/dpkg_status.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -26,8 +27,9 @@ PkgRelations relationFields(const std::vector<std::string>& lines, std::size_t f
       continue;
     }
     field = nullptr;
-    for (auto [prefix, target] : {std::pair{"Provides:", &relations.provides},
-                                  std::pair{"Replaces:", &relations.replaces}, std::pair{"Breaks:", &relations.breaks}}) {
+    for (auto [prefix, target] :
+         {std::pair{"Provides:", &relations.provides}, std::pair{"Replaces:", &relations.replaces},
+          std::pair{"Breaks:", &relations.breaks}}) {
       if (line.starts_with(prefix)) {
         field = target;
         *field = line.substr(std::string_view{prefix}.size());
@@ -42,40 +44,24 @@ std::string fieldWord(const std::string& line) {
   return words.size() >= 2 ? words[1] : "";
 }
 
+PkgRelations relationsOf(const platform::Deb822Stanza& stanza) {
+  // Folded lines join with a blank, as one long line would hold them.
+  const auto unfolded = [&stanza](std::string_view name) {
+    std::string value(stanza.fieldOr(name));
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    return value;
+  };
+  return PkgRelations{unfolded("Provides"), unfolded("Replaces"), unfolded("Breaks")};
+}
+
 void addStatusEntries(const std::string& content, PkgMap& map) {
-  const std::string packagePrefix = "Package: ";
-  const std::string statusPrefix = "Status: ";
-  auto lines = platform::splitLines(content, platform::LastPiece::Keep);
-  std::size_t i = 0;
-  while (true) {
-    while (i < lines.size() && !lines[i].starts_with(packagePrefix)) {
-      ++i;
+  for (const platform::Deb822Stanza& stanza : platform::parseDeb822(content)) {
+    const std::string name(platform::firstWordOf(stanza.firstLine("Package")));
+    if (name.empty() || !isInstalled(std::string(stanza.firstLine("Status")))) {
+      continue;
     }
-    if (i == lines.size()) {
-      return;
-    }
-    const auto recordStart = i;
-    auto name = fieldWord(lines[i]);
-    std::string status, version, size, source = name;
-    int recognised = 0;
-    // Reading stops at the empty line, the end, or once the four fields are known.
-    for (; i < lines.size() && !lines[i].empty() && recognised < 4; ++i) {
-      const auto& line = lines[i];
-      if (line.starts_with(statusPrefix)) {
-        status = line.substr(statusPrefix.size());
-      } else if (line.starts_with("Version: ")) {
-        version = fieldWord(line);
-      } else if (line.starts_with("Source: ")) {
-        source = fieldWord(line);
-      } else if (line.starts_with("Installed-Size: ")) {
-        size = fieldWord(line);
-      } else {
-        continue;
-      }
-      ++recognised;
-    }
-    if (isInstalled(status)) {
-      map[name] = PkgInfo{source, version, size, relationFields(lines, recordStart)};
-    }
+    const std::string source(platform::firstWordOf(stanza.firstLine("Source")));
+    map[name] = PkgInfo{source.empty() ? name : source, std::string(platform::firstWordOf(stanza.firstLine("Version"))),
+                        std::string(platform::firstWordOf(stanza.firstLine("Installed-Size"))), relationsOf(stanza)};
   }
 }

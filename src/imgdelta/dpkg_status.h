@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imgdelta/pkg_info.h"
+#include "platform/deb822.h"
 
 // Returns the value's first word of a control-file field line, the second of the
 // words split at single blanks: "Source: glibc (2.36)" gives "glibc"; empty when none.
@@ -12,6 +13,10 @@ std::string fieldWord(const std::string& line);
 // Reads the Provides, Replaces and Breaks fields of the record whose lines start
 // at lines[first] and end at the first empty line, continuation lines included.
 PkgRelations relationFields(const std::vector<std::string>& lines, std::size_t first);
+
+// Returns the Provides, Replaces and Breaks fields of a record, folded lines
+// joined with a blank; empty for a field the record lacks.
+PkgRelations relationsOf(const platform::Deb822Stanza& stanza);
 
 // Adds the installed packages of a dpkg status file's content to the map:
 // records whose status is "install ok installed" or "hold ok installed", with

@@ -19,7 +19,8 @@ bool pathExists(const std::string& path);
 // non-empty content through isoinfo; empty text when none does. An error names
 // the image when isoinfo cannot read it (not an ISO 9660 image, cut short) or
 // when it is neither a regular file nor a block device.
-platform::Result<std::string> readIsoFile(const std::string& image, const std::vector<std::string>& candidates);
+[[nodiscard]] platform::Result<std::string> readIsoFile(const std::string& image,
+                                                        const std::vector<std::string>& candidates);
 
 // Returns the architecture named by an information file's text: its next-to-last
 // word, words being split at every single blank; empty with fewer than two words.
@@ -27,7 +28,7 @@ std::string archFromDiskInfo(const std::string& text);
 
 // Returns the image at path with its architecture, read once from its /.disk/info;
 // readIsoFile's errors.
-platform::Result<IsoImage> readIsoImage(const std::string& path);
+[[nodiscard]] platform::Result<IsoImage> readIsoImage(const std::string& path);
 
 // Prints the line for an image that cannot be read, as readIsoFile's error names it.
 void reportUnreadableImage(const platform::Error& error);

@@ -10,26 +10,6 @@ namespace {
 
 const std::string kHeaderWord = "appId";
 
-// Splits text at runs of white space (blank, tab, line end, ...); no word is empty.
-// The lists are free-form: blanks and line ends alike separate their words.
-std::vector<std::string> splitWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-      ++i;
-    }
-    std::size_t start = i;
-    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) {
-      ++i;
-    }
-    if (i > start) {
-      words.emplace_back(text.substr(start, i - start));
-    }
-  }
-  return words;
-}
-
 bool startsWithDigit(const std::string& word) {
   return !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])) != 0;
 }
@@ -48,7 +28,7 @@ void addAppEntries(const std::string& text, PkgMap& map) {
   auto lines =
       platform::splitLines(std::string_view{text}.substr(first, end - first), platform::LastPiece::DropUnterminated);
   for (const auto& line : lines) {
-    auto words = splitWords(line);
+    auto words = platform::splitWords(line);
     if (words.empty() || words[0] == kHeaderWord) {
       continue;
     }
@@ -67,7 +47,7 @@ void addAppEntries(const std::string& text, PkgMap& map) {
 
 void addPackageListEntries(const std::string& text, const std::string& arch, const std::string& tool, PkgMap& map,
                            const platform::ProgressLines& progress) {
-  auto words = splitWords(text);
+  auto words = platform::splitWords(text);
   // One tool run for the whole list instead of one per package.
   std::vector<std::string> names;
   for (std::size_t i = 0; i + 1 < words.size(); i += 2) {

@@ -21,10 +21,10 @@ void addPackageListEntries(const std::string& text, const std::string& arch, con
 // Returns the image at path as isoPkgMap needs it: the architecture only qualifies
 // package tool lookups, so it is read only when the settings make them; an error
 // when it is read and isoinfo cannot read the image.
-platform::Result<IsoImage> imageForPkgMap(const std::string& path, const Settings& settings);
+[[nodiscard]] platform::Result<IsoImage> imageForPkgMap(const std::string& path, const Settings& settings);
 
 // Builds the package map of one image: its applications, then either its package
 // list (with the package tool's source names and sizes) or, with asRoot, the
 // installed packages of its dpkg database. Missing lists and the as-root path's
 // failures leave entries out; an error only when isoinfo cannot read the image.
-platform::Result<PkgMap> isoPkgMap(const IsoImage& image, const Settings& settings);
+[[nodiscard]] platform::Result<PkgMap> isoPkgMap(const IsoImage& image, const Settings& settings);

@@ -149,6 +149,60 @@ platform::Result<Renames> readRenames(platform::xlsx::Workbook& workbook) {
   return renames;
 }
 
+// A reason written on the addition or removal of a package that is now seen
+// as renamed goes with the rename.
+void carryReasonsToRenames(ReviewedRows& reviewed, const Renames& renames,
+                           const std::map<KindAndName, ReasonEntry>& entries) {
+  for (const auto& key : reviewed.order) {
+    auto side = renames.sides.find(key);
+    if (entries.count(key) != 0 || side == renames.sides.end()) {
+      continue;
+    }
+    auto& target = reviewed.byKey[side->second].reasons;
+    for (const auto& reason : reviewed.byKey[key].reasons) {
+      if (std::find(target.begin(), target.end(), reason) == target.end()) {
+        target.push_back(reason);
+      }
+    }
+  }
+}
+
+// Writes the rows below the headers: the listed changes by kind, then the
+// reasons whose change is gone.
+void writeReasonRows(SheetWriter& writer, const std::map<KindAndName, ReasonEntry>& entries, ReviewedRows& reviewed,
+                     const Renames& renames) {
+  auto reasonsOf = [&](const KindAndName& key) {
+    auto found = reviewed.byKey.find(key);
+    return found == reviewed.byKey.end() ? std::string() : platform::join(found->second.reasons, "\n");
+  };
+  int row = 3;
+  for (const char* kind : {"Add", "Delete", kRenameKind}) {
+    for (const auto& [key, entry] : entries) {
+      if (key.first != kind) {
+        continue;
+      }
+      writer.text(0, row, key.first);
+      writer.text(1, row, key.second);
+      writer.text(2, row, platform::join(entry.versions, "\n"));
+      writer.text(3, row, platform::join(entry.archs, ","));
+      writer.text(4, row, reasonsOf(key));
+      ++row;
+    }
+  }
+  // Reasons whose change is gone stay, below the listed changes, for reviewers to settle.
+  for (const auto& key : reviewed.order) {
+    if (entries.count(key) != 0 || renames.sides.count(key) != 0) {
+      continue;
+    }
+    writer.text(0, row, key.first);
+    writer.text(1, row, key.second);
+    writer.text(2, row, reviewed.byKey[key].versions);
+    writer.text(3, row, kNoLongerListed);
+    writer.text(4, row, reasonsOf(key));
+    ++row;
+  }
+}
+
 }  // namespace
 
 platform::Result<void> writeReasonSheet(platform::xlsx::Workbook& workbook, const std::string& xlsxName) {
@@ -172,20 +226,7 @@ platform::Result<void> writeReasonSheet(platform::xlsx::Workbook& workbook, cons
     }
     entries = std::move(*read);
   }
-  // A reason written on the addition or removal of a package that is now seen
-  // as renamed goes with the rename.
-  for (const auto& key : reviewed->order) {
-    auto side = renames->sides.find(key);
-    if (entries.count(key) != 0 || side == renames->sides.end()) {
-      continue;
-    }
-    auto& target = reviewed->byKey[side->second].reasons;
-    for (const auto& reason : reviewed->byKey[key].reasons) {
-      if (std::find(target.begin(), target.end(), reason) == target.end()) {
-        target.push_back(reason);
-      }
-    }
-  }
+  carryReasonsToRenames(*reviewed, *renames, entries);
   entries.merge(renames->entries);
 
   workbook.deleteSheet(sheet);
@@ -200,37 +241,7 @@ platform::Result<void> writeReasonSheet(platform::xlsx::Workbook& workbook, cons
   if (!hasChangeSheet) {
     std::cout << kChangeSheet << " not found in " << xlsxName << "\n";
   }
-
-  auto reasonsOf = [&](const KindAndName& key) {
-    auto found = reviewed->byKey.find(key);
-    return found == reviewed->byKey.end() ? std::string() : platform::join(found->second.reasons, "\n");
-  };
-  int row = 3;
-  for (const char* kind : {"Add", "Delete", kRenameKind}) {
-    for (const auto& [key, entry] : entries) {
-      if (key.first != kind) {
-        continue;
-      }
-      writer.text(0, row, key.first);
-      writer.text(1, row, key.second);
-      writer.text(2, row, platform::join(entry.versions, "\n"));
-      writer.text(3, row, platform::join(entry.archs, ","));
-      writer.text(4, row, reasonsOf(key));
-      ++row;
-    }
-  }
-  // Reasons whose change is gone stay, below the listed changes, for reviewers to settle.
-  for (const auto& key : reviewed->order) {
-    if (entries.count(key) != 0 || renames->sides.count(key) != 0) {
-      continue;
-    }
-    writer.text(0, row, key.first);
-    writer.text(1, row, key.second);
-    writer.text(2, row, reviewed->byKey[key].versions);
-    writer.text(3, row, kNoLongerListed);
-    writer.text(4, row, reasonsOf(key));
-    ++row;
-  }
+  writeReasonRows(writer, entries, *reviewed, *renames);
   writer.layOut();
   if (hasChangeSheet) {
     std::cout << sheet << " finish\n";

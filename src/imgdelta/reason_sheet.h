@@ -22,4 +22,4 @@ inline constexpr const char* kRenameKind = "Rename";
 // own after them, marked kNoLongerListed. The width of each change block is read
 // from its own headers. The error names the sheet (change or reason sheet) that
 // cannot be read; the workbook is then left as it was.
-platform::Result<void> writeReasonSheet(platform::xlsx::Workbook& workbook, const std::string& xlsxName);
+[[nodiscard]] platform::Result<void> writeReasonSheet(platform::xlsx::Workbook& workbook, const std::string& xlsxName);

@@ -142,7 +142,8 @@ std::vector<Relation> parseRelations(std::string_view field) {
       relation.name = relation.name.substr(0, relation.name.find_first_of(" \t:["));
       if (open != std::string::npos) {
         auto close = text.find(')', open);
-        auto inside = platform::trimBlanks(text.substr(open + 1, close == std::string::npos ? close : close - open - 1));
+        auto inside =
+            platform::trimBlanks(text.substr(open + 1, close == std::string::npos ? close : close - open - 1));
         auto versionStart = inside.find_first_not_of("<>=");
         relation.op = platform::trimBlanks(inside.substr(0, versionStart));
         relation.version = versionStart == std::string::npos ? "" : platform::trimBlanks(inside.substr(versionStart));
@@ -267,13 +268,11 @@ std::vector<RenamePair> findRenamePairs(const ChangeMap& changes, const PkgMap& 
   for (const auto& edge : kept) {
     const auto& oldInfo = oldMap.at(edge.oldName);
     const auto& newInfo = newMap.at(edge.newName);
-    auto source = oldInfo.source == newInfo.source || oldInfo.source.empty()
-                      ? newInfo.source
-                      : oldInfo.source + " -> " + newInfo.source;
+    auto source = oldInfo.source == newInfo.source || oldInfo.source.empty() ? newInfo.source
+                                                                             : oldInfo.source + " -> " + newInfo.source;
     pairs.push_back({edge.oldName, oldInfo.version, edge.newName, newInfo.version, source, edge.link,
                      versionChangeKind(oldInfo.version, newInfo.version)});
   }
-  std::sort(pairs.begin(), pairs.end(),
-            [](const RenamePair& a, const RenamePair& b) { return a.oldName < b.oldName; });
+  std::sort(pairs.begin(), pairs.end(), [](const RenamePair& a, const RenamePair& b) { return a.oldName < b.oldName; });
   return pairs;
 }

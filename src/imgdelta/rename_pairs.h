@@ -22,7 +22,8 @@ struct RenamePair {
   std::string newName;
   std::string newVersion;
   std::string source;  // the new package's source, "old -> new" when the two differ
-  std::string link;    // how the names are tied: the relation fields naming the old name ("Provides/Replaces"), kSuffixLink or kSonameLink
+  std::string link;    // how the names are tied: the relation fields naming the old name ("Provides/Replaces"),
+                       // kSuffixLink or kSonameLink
   std::string change;  // "Upgrade", "Downgrade" or empty, as for any version change
 };
 

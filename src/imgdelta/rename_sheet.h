@@ -13,10 +13,10 @@
 // change): the block whose row 2 names the architecture, else the first free one.
 // Rows left from a longer earlier list are blanked. The error names the sheet
 // when it cannot be read.
-platform::Result<void> writeRenameBlock(platform::xlsx::Workbook& workbook, const std::string& arch,
-                                        const std::vector<RenamePair>& pairs);
+[[nodiscard]] platform::Result<void> writeRenameBlock(platform::xlsx::Workbook& workbook, const std::string& arch,
+                                                      const std::vector<RenamePair>& pairs);
 
 // Reads the pairs of every block of the rename sheet back, by architecture in
 // block order, up to the first block without an architecture; none without the sheet.
-platform::Result<std::vector<std::pair<std::string, std::vector<RenamePair>>>> readRenameBlocks(
+[[nodiscard]] platform::Result<std::vector<std::pair<std::string, std::vector<RenamePair>>>> readRenameBlocks(
     platform::xlsx::Workbook& workbook);

@@ -35,9 +35,9 @@ Settings makeSettings(const char* asRoot, const char* aptTool, const char* passw
 }
 
 Settings loadSettings() {
-  Settings settings = makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"),
-                                   std::getenv(kPasswordVariable), std::getenv("IMGDELTA_XLSX_NAME"),
-                                   std::getenv("IMGDELTA_SHOW_RENAME"));
+  Settings settings =
+      makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"), std::getenv(kPasswordVariable),
+                   std::getenv("IMGDELTA_XLSX_NAME"), std::getenv("IMGDELTA_SHOW_RENAME"));
   settings.progress = platform::ProgressLines::fromEnvironment().enabled();
   return settings;
 }

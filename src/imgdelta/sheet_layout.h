@@ -35,5 +35,5 @@ void reportUnreadableSheet(const platform::Error& error, const std::string& xlsx
 
 // Reads the text of a cell given by zero-based column and one-based row; empty
 // text for an empty cell. The error is sheetReadError's.
-platform::Result<std::string> readCell(platform::xlsx::Workbook& workbook, const std::string& sheet, int column,
-                                       int row);
+[[nodiscard]] platform::Result<std::string> readCell(platform::xlsx::Workbook& workbook, const std::string& sheet,
+                                                     int column, int row);

@@ -25,7 +25,7 @@ public:
   // Clears the width columns from first in every row from row down to the first
   // whose first cell is empty: a shorter list than last time leaves no stale
   // rows behind. The error is a cell that cannot be read.
-  platform::Result<void> clearRowsBelow(int first, int width, int row);
+  [[nodiscard]] platform::Result<void> clearRowsBelow(int first, int width, int row);
   // Sets the width of every column written or measured, and wraps the rows that
   // hold a multi-line text across the columns written.
   void layOut();

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress.h"
-
 #include "imgdelta/pkg_info.h"
+#include "platform/progress.h"
 
 // A package's source name, installed size and relation fields as the package
 // tool reports them.

@@ -14,8 +14,8 @@
 // first error line. Answers are remembered for the whole run: each name is put
 // to the tool once per operation (failures logged at every call, as before).
 // Safe to call from several threads.
-platform::Result<std::string> aptShow(std::string_view name, bool source);
+[[nodiscard]] platform::Result<std::string> aptShow(std::string_view name, bool source);
 
 // Returns everything that apt-cache prints for the first word of name, every
 // stanza of every version, with aptShow's checks and logging.
-platform::Result<std::string> aptShowOutput(std::string_view name, bool source);
+[[nodiscard]] platform::Result<std::string> aptShowOutput(std::string_view name, bool source);

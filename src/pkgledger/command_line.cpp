@@ -21,7 +21,7 @@ void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(par
 
 }  // namespace
 
-void declareOptions(platform::OptionParser& parser) {
+void declarePkgledgerOptions(platform::OptionParser& parser) {
   parser.addSwitch("h", "this help.");
   parser.addString("filename", "this SourceList or PackageList.");
   parser.addInteger("jobs", "this many packages gathered at once (1 to 32); the report is the same for any number.", 1);
@@ -59,7 +59,7 @@ platform::Result<std::vector<std::string>> readListFile(const std::string& path)
 
 int runPkgledger(const std::vector<std::string>& args) {
   platform::OptionParser parser;
-  declareOptions(parser);
+  declarePkgledgerOptions(parser);
   switch (parser.parse(args)) {
   case platform::ParseStatus::Ok:
     break;

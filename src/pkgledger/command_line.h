@@ -8,7 +8,7 @@
 #include "platform/result.h"
 
 // Declares the options -filename, -h, -jobs and -output on a parser.
-void declareOptions(platform::OptionParser& parser);
+void declarePkgledgerOptions(platform::OptionParser& parser);
 
 // Returns the usage text: the fixed head, the parser's option listing and the
 // environment variables the SBOM forms read.
@@ -22,7 +22,7 @@ std::vector<std::string> splitListLines(std::string_view content);
 // Reads the list file at path, a regular file of at most 256 MiB, and returns
 // its lines. Anything else (a FIFO, a device, a directory, a larger file) is
 // refused without blocking; the error names the file and the reason.
-platform::Result<std::vector<std::string>> readListFile(const std::string& path);
+[[nodiscard]] platform::Result<std::vector<std::string>> readListFile(const std::string& path);
 
 // Runs pkgledger on the arguments that follow the program name: reads the
 // list, gathers one record per line and writes the report, holding the

@@ -21,4 +21,5 @@ std::vector<std::string> findCopyrightFiles(const std::string& dir);
 // the working directory only; a skipped file gets a log line. The directory is
 // removed afterwards, except after a failed fetch. Invalid names and versions
 // fail like a failed fetch, touching no tool and no path; every failure is logged.
-platform::Result<std::vector<std::string>> getLicenses(const std::string& name, const std::string& version);
+[[nodiscard]] platform::Result<std::vector<std::string>> getLicenses(const std::string& name,
+                                                                     const std::string& version);

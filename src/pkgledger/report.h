@@ -19,7 +19,7 @@ std::string encodeJson(const std::vector<sourceInfo>& records);
 
 // Builds a workbook whose only sheet, "Sheet1", holds record n in row n,
 // columns A to J in field order, lists as "[a b]"; no header row, no styles.
-platform::Result<platform::xlsx::Workbook> buildWorkbook(const std::vector<sourceInfo>& records);
+[[nodiscard]] platform::Result<platform::xlsx::Workbook> buildWorkbook(const std::vector<sourceInfo>& records);
 
 // Returns the report file name for an -output value: "report.xlsx" for xlsx,
 // "report.spdx.json" for spdx, "report.cdx.json" for cyclonedx, otherwise
@@ -34,7 +34,7 @@ struct ReportPlan {
 
 // Prepares the report form before any record is gathered: the SBOM forms
 // load their settings, whose error stops the run.
-platform::Result<ReportPlan> planReport(const std::string& output);
+[[nodiscard]] platform::Result<ReportPlan> planReport(const std::string& output);
 
 // Encodes the records as the SBOM that output names (spdx or cyclonedx). The
 // same records and settings always give the same bytes; the document's UUID

@@ -32,14 +32,15 @@ bool isVendorName(std::string_view text);
 // Returns the vendor: the override when given (null or empty means none),
 // otherwise the ID of the first readable os-release file of the paths. The
 // error says what was wrong and how to set the vendor.
-platform::Result<std::string> purlVendor(const char* override, const std::vector<std::string>& osReleasePaths);
+[[nodiscard]] platform::Result<std::string> purlVendor(const char* override,
+                                                       const std::vector<std::string>& osReleasePaths);
 
 // Returns the creation time: sourceDateEpoch, a whole number of seconds since
 // 1970 (null or empty means unset), or else now. A value that is not such a
 // number, or lies past the year 9999, is an error.
-platform::Result<std::time_t> creationTime(const char* sourceDateEpoch, std::time_t now);
+[[nodiscard]] platform::Result<std::time_t> creationTime(const char* sourceDateEpoch, std::time_t now);
 
 // Gathers the settings from the environment (PKGLEDGER_PURL_VENDOR,
 // SOURCE_DATE_EPOCH), /etc/os-release (or /usr/lib/os-release) and Debian's
 // SPDX licence lists.
-platform::Result<SbomSettings> loadSbomSettings();
+[[nodiscard]] platform::Result<SbomSettings> loadSbomSettings();

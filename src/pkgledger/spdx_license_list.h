@@ -43,6 +43,6 @@ private:
 
 // Reads the three identifier files (bounded, regular files only). The error
 // names the file, why it cannot be used and the Debian package that ships it.
-platform::Result<SpdxLicenseList> loadSpdxLicenseList(const std::string& licensesPath = kSpdxLicenseIdsPath,
-                                                      const std::string& exceptionsPath = kSpdxExceptionIdsPath,
-                                                      const std::string& deprecatedPath = kSpdxDeprecatedIdsPath);
+[[nodiscard]] platform::Result<SpdxLicenseList> loadSpdxLicenseList(
+    const std::string& licensesPath = kSpdxLicenseIdsPath, const std::string& exceptionsPath = kSpdxExceptionIdsPath,
+    const std::string& deprecatedPath = kSpdxDeprecatedIdsPath);

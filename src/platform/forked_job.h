@@ -28,7 +28,7 @@ public:
   // /dev/null on standard input and ends with body's value as its exit status
   // (70 when body throws). Fails when no pipe or process can be made or the
   // table of interruptible jobs is full.
-  static Result<std::unique_ptr<ForkedJob>> start(const std::function<int()>& body);
+  [[nodiscard]] static Result<std::unique_ptr<ForkedJob>> start(const std::function<int()>& body);
 
   // Ends a job still running (SIGTERM to its group, SIGKILL after 10 s) and reaps it.
   ~ForkedJob();

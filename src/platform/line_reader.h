@@ -15,7 +15,8 @@ namespace platform {
 // feed is not a line; a read error after opening ends the reading with the
 // lines read so far. Returns the number of lines; fails, naming path, only
 // when it cannot be opened.
-Result<std::size_t> forEachLine(const std::string& path, const std::function<void(std::string_view)>& onLine,
-                                std::size_t chunkBytes = 64 * 1024);
+[[nodiscard]] Result<std::size_t> forEachLine(const std::string& path,
+                                              const std::function<void(std::string_view)>& onLine,
+                                              std::size_t chunkBytes = 64 * 1024);
 
 }  // namespace platform

@@ -11,7 +11,7 @@ namespace platform {
 class TemporaryDirectory {
 public:
   // Makes a fresh directory from a mkdtemp template ending in "XXXXXX".
-  static Result<TemporaryDirectory> create(const std::string& pathTemplate);
+  [[nodiscard]] static Result<TemporaryDirectory> create(const std::string& pathTemplate);
 
   TemporaryDirectory(TemporaryDirectory&& other) noexcept;
   TemporaryDirectory& operator=(TemporaryDirectory&& other) noexcept;

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 std::vector<std::string> splitAt(std::string_view text, char separator) {
@@ -18,6 +20,36 @@ std::vector<std::string> splitAt(std::string_view text, std::string_view separat
   }
   pieces.emplace_back(text.substr(start));
   return pieces;
+}
+
+std::vector<std::string> splitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    char32_t c = 0;
+    std::size_t length = decodeUtf8(text, at, c);
+    const bool space = length != 0 && isUnicodeSpace(c);
+    if (length == 0) {
+      length = 1;  // an invalid byte is part of a word
+    }
+    if (space) {
+      if (inWord) {
+        words.push_back(word);
+        word.clear();
+        inWord = false;
+      }
+    } else {
+      word.append(text.substr(at, length));
+      inWord = true;
+    }
+    at += length;
+  }
+  if (inWord) {
+    words.push_back(word);
+  }
+  return words;
 }
 
 std::vector<std::string> splitLines(std::string_view text, LastPiece last) {

@@ -14,6 +14,11 @@ std::vector<std::string> splitAt(std::string_view text, char separator);
 // gives text whole.
 std::vector<std::string> splitAt(std::string_view text, std::string_view separator);
 
+// Splits text into words at runs of white space, ASCII and Unicode spaces
+// alike (as Go's strings.Fields does); no word is empty. A byte that is not
+// valid UTF-8 belongs to a word.
+std::vector<std::string> splitWords(std::string_view text);
+
 // What splitLines does with the piece after the last line feed.
 enum class LastPiece {
   Keep,              // always kept, even empty: "a\n" gives "a" and ""

@@ -12,7 +12,8 @@
 #include "surfscan/parallel_checks.h"
 #include "surfscan/workspace.h"
 
-Outcome<Verdict> checkBinaryAbi(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
+Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& name, const std::string& oldVersion,
+                                const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -23,8 +24,8 @@ Outcome<Verdict> checkBinaryAbi(const std::string& name, const std::string& oldV
 
   // Both fetches run even when the first fails. downloadDeb refuses names and
   // versions that are not Debian syntax, so none of them reaches a path below.
-  const platform::Result<void> oldFetched = downloadDeb(oldDirectory, name, oldVersion);
-  const platform::Result<void> newFetched = downloadDeb(newDirectory, name, newVersion);
+  const platform::Result<void> oldFetched = downloadDeb(tool, oldDirectory, name, oldVersion);
+  const platform::Result<void> newFetched = downloadDeb(tool, newDirectory, name, newVersion);
   if (!oldFetched || !newFetched) {
     Log("ABI DownloadDeb Fail: " + label, kLogWarning);
     writeString(sourceFail, "ABI DownloadDeb Fail: " + label + "\n");
@@ -53,7 +54,7 @@ Outcome<Verdict> checkBinaryAbi(const std::string& name, const std::string& oldV
   return compared.verdict;
 }
 
-Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long jobs) {
+Outcome<Verdict> checkAbiChangeList(const std::string& tool, const std::string& changeListPath, long long jobs) {
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     // The run still goes on to the workbook; only its exit status says it failed.
@@ -62,7 +63,7 @@ Outcome<Verdict> checkAbiChangeList(const std::string& changeListPath, long long
   }
   std::vector<PackageCheck> checks;
   for (const AbiCheckRequest& check : abiChangeListChecks(*content)) {
-    checks.emplace_back([check] { return checkBinaryAbi(check.name, check.oldVersion, check.newVersion); });
+    checks.emplace_back([tool, check] { return checkBinaryAbi(tool, check.name, check.oldVersion, check.newVersion); });
   }
   return runPackageChecks(checks, jobs);
 }

@@ -13,17 +13,6 @@ namespace {
 constexpr int kAbiChange = 4;
 constexpr int kIncompatibleChange = 8;
 
-AbiDiffResult classify(const platform::ProcessResult& result) {
-  // An error bit, or a bit the tool does not define, is no verdict on the ABI.
-  if (!result.started || result.termSignal != 0 || (result.exitStatus & ~(kAbiChange | kIncompatibleChange)) != 0) {
-    return AbiDiffResult::Failed;
-  }
-  if ((result.exitStatus & kIncompatibleChange) != 0) {
-    return AbiDiffResult::IncompatibleChange;
-  }
-  return (result.exitStatus & kAbiChange) != 0 ? AbiDiffResult::Change : AbiDiffResult::NoChange;
-}
-
 // Where an object of the result map was found, and what its pair gave.
 enum class Presence { OldOnly, NewOnly, Both };
 
@@ -35,6 +24,17 @@ struct PairResult {
 
 }  // namespace
 
+AbiDiffResult classifyAbidiffStatus(const platform::ProcessResult& result) {
+  // An error bit, or a bit the tool does not define, is no verdict on the ABI.
+  if (!result.started || result.termSignal != 0 || (result.exitStatus & ~(kAbiChange | kIncompatibleChange)) != 0) {
+    return AbiDiffResult::Failed;
+  }
+  if ((result.exitStatus & kIncompatibleChange) != 0) {
+    return AbiDiffResult::IncompatibleChange;
+  }
+  return (result.exitStatus & kAbiChange) != 0 ? AbiDiffResult::Change : AbiDiffResult::NoChange;
+}
+
 BinaryComparison compareBinary(const std::string& oldTree, const AbiObject& oldObject, const std::string& newTree,
                                const AbiObject& newObject) {
   platform::ProcessRequest request;
@@ -44,7 +44,7 @@ BinaryComparison compareBinary(const std::string& oldTree, const AbiObject& oldO
   const std::string output = result.output.empty() ? std::string("there is no changes.\n\n") : result.output;
   BinaryComparison comparison{
       "[Changed_binary] " + oldTree + oldObject.key + " --- " + newTree + newObject.key + "\n" + output,
-      classify(result), ""};
+      classifyAbidiffStatus(result), ""};
   if (comparison.result == AbiDiffResult::Failed) {
     comparison.failure = result.failureText();
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process_runner.h"
 #include "surfscan/abi_objects.h"
 #include "surfscan/run_outcome.h"
 
@@ -13,6 +14,11 @@ enum class AbiDiffResult {
   IncompatibleChange,  // bit 8: the change breaks users of the old version
   Failed,              // bit 1 or 2 (error, usage error), death by a signal, or no start
 };
+
+// Reads abidiff's exit status, a bit field: 1 error and 2 usage error (or any
+// bit the tool does not define, death by a signal, no start) are Failed, else
+// 8 is an incompatible change and 4 a change.
+AbiDiffResult classifyAbidiffStatus(const platform::ProcessResult& result);
 
 // The Changed.txt entry of one pair of objects and how the comparison ended.
 struct BinaryComparison {

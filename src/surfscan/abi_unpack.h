@@ -11,7 +11,7 @@ std::string unpackedTreePath(const std::string& directory, const std::string& na
 
 // Runs /usr/bin/dpkg-deb -X on a package file into a target directory; an error
 // when it cannot be started or exits non-zero.
-platform::Result<void> cmdDpkgExtract(const std::string& packageFile, const std::string& targetDirectory);
+[[nodiscard]] platform::Result<void> cmdDpkgExtract(const std::string& packageFile, const std::string& targetDirectory);
 
 // Extracts the fetched package file of name and version found in directory
 // into its unpacked tree and returns the tree's path; empty when no package

@@ -3,45 +3,26 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/deb822.h"
 #include "platform/debian_syntax.h"
 #include "platform/process_runner.h"
 #include "platform/text.h"
 #include "surfscan/api_check.h"
 #include "surfscan/change_list_file.h"
-#include "surfscan/go_strings.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/parallel_checks.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
 
-namespace {
-
-// Words separated by runs of blanks and tabs.
-std::vector<std::string> blankTabWords(const std::string& line) {
-  std::vector<std::string> words;
-  std::size_t start = line.find_first_not_of(" \t");
-  while (start != std::string::npos) {
-    const std::size_t end = line.find_first_of(" \t", start);
-    words.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    start = end == std::string::npos ? end : line.find_first_not_of(" \t", end);
-  }
-  return words;
-}
-
-}  // namespace
-
 std::string sourceFromShowOutput(const std::string& output, const std::string& fallback) {
-  for (const std::string& line : platform::splitLines(output, platform::LastPiece::Keep)) {
-    if (line.find("Source:") == std::string::npos) {
-      continue;
-    }
-    const std::vector<std::string> words = blankTabWords(line);
-    return words.size() >= 2 ? words[1] : "";
+  const platform::Deb822Stanza stanza = platform::firstDeb822Stanza(output);
+  if (!stanza.field("Source")) {
+    return fallback;
   }
-  return fallback;
+  return std::string(platform::firstWordOf(stanza.firstLine("Source")));
 }
 
-std::string cmdGetSource(const std::string& name) {
+std::string cmdGetSource(const std::string& tool, const std::string& name) {
   // An invalid name reaches no tool; the check under its own name then fails
   // like a failed fetch.
   if (!platform::isDebianPackageName(name, true)) {
@@ -51,15 +32,15 @@ std::string cmdGetSource(const std::string& name) {
   // source package has no architecture.
   const std::string bareName = name.substr(0, name.find(':'));
   platform::ProcessRequest request;
-  request.argv = {packageTool(), "show", bareName};
+  request.argv = {tool, "show", bareName};
   request.output = platform::OutputMode::StdoutOnly;
   return sourceFromShowOutput(platform::runProcess(request).output, bareName);
 }
 
-SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&)) {
+SourceMap sourceMapFromText(const std::string& text, const std::function<std::string(const std::string&)>& lookup) {
   SourceMap sources;
   for (const std::string& line : changeListLines(text)) {
-    const std::vector<std::string> words = splitFields(line);
+    const std::vector<std::string> words = platform::splitWords(line);
     if (words.size() != 5 || words[0] != "Upgrade") {
       continue;
     }
@@ -72,17 +53,17 @@ SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const
   return sources;
 }
 
-Outcome<SourceMap> getSourceName(const std::string& changeListPath) {
+Outcome<SourceMap> getSourceName(const std::string& tool, const std::string& changeListPath) {
   // Any failure, a directory or a FIFO included, is the same fatal error.
   const platform::Result<std::string> content = readChangeList(changeListPath);
   if (!content) {
     return fatalError(changeListPath + " read fail.");
   }
-  return sourceMapFromText(*content, &cmdGetSource);
+  return sourceMapFromText(*content, [&tool](const std::string& name) { return cmdGetSource(tool, name); });
 }
 
-Outcome<Verdict> checkApiChangeList(const std::string& changeListPath, long long jobs) {
-  const Outcome<SourceMap> sources = getSourceName(changeListPath);
+Outcome<Verdict> checkApiChangeList(const std::string& tool, const std::string& changeListPath, long long jobs) {
+  const Outcome<SourceMap> sources = getSourceName(tool, changeListPath);
   if (!sources) {
     return tl::unexpected(sources.error());
   }
@@ -93,10 +74,10 @@ Outcome<Verdict> checkApiChangeList(const std::string& changeListPath, long long
   for (const auto& [source, versions] : *sources) {
     const std::size_t index = checks.size() + 1;
     const std::size_t total = sources->size();
-    checks.emplace_back([name = source, line = versions, index, total]() -> Outcome<Verdict> {
+    checks.emplace_back([tool, name = source, line = versions, index, total]() -> Outcome<Verdict> {
       std::cout << index << "/" << total << " " << std::flush;
       writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
-      return checkSourceApi(name, splitStrBefore(line, " "), secondField(line, " "));
+      return checkSourceApi(tool, name, splitStrBefore(line, " "), secondField(line, " "));
     });
   }
   return runPackageChecks(checks, jobs);

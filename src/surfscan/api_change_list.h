@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -8,26 +9,28 @@
 // Source package name → "old new" versions, from a change list.
 using SourceMap = std::map<std::string, std::string>;
 
-// Checks every source package of a change list's "Upgrade" lines in API mode,
+// Checks every source package of a change list's "Upgrade" lines in API mode
+// with the package tool tool,
 // up to jobs at once (see runPackageChecks), printing a "i/n " progress mark
 // before each and appending to report/sourceList.txt. Failed when any check
 // failed; stops as getSourceName and each check do.
-Outcome<Verdict> checkApiChangeList(const std::string& changeListPath, long long jobs);
+[[nodiscard]] Outcome<Verdict> checkApiChangeList(const std::string& tool, const std::string& changeListPath,
+                                                  long long jobs);
 
-// Maps the "Upgrade" lines of a change list to their source packages (a later
-// line of the same source wins). A list that readChangeList refuses stops the
+// Maps the "Upgrade" lines of a change list to their source packages, as the
+// package tool tool shows them (a later line of the same source wins). A list that readChangeList refuses stops the
 // run with the fatal error "<path> read fail.".
-Outcome<SourceMap> getSourceName(const std::string& changeListPath);
+[[nodiscard]] Outcome<SourceMap> getSourceName(const std::string& tool, const std::string& changeListPath);
 
 // Maps a change list's text to source packages with lookup giving each binary
 // package's source name.
-SourceMap sourceMapFromText(const std::string& text, std::string (*lookup)(const std::string&));
+SourceMap sourceMapFromText(const std::string& text, const std::function<std::string(const std::string&)>& lookup);
 
-// Returns the source package of a binary package from the package tool's show
-// output: the second word of the first "Source:" line, or the name itself. A
-// "name:arch" is looked up, and stands in, without its qualifier.
-std::string cmdGetSource(const std::string& name);
+// Returns the source package of a binary package from the show output of the
+// package tool tool: the first word of the first record's Source field, or the name
+// itself. A "name:arch" is looked up, and stands in, without its qualifier.
+std::string cmdGetSource(const std::string& tool, const std::string& name);
 
 // Returns the source name from show output (see cmdGetSource); fallback when
-// no line holds "Source:".
+// its first record has no Source field.
 std::string sourceFromShowOutput(const std::string& output, const std::string& fallback);

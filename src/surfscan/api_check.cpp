@@ -70,11 +70,17 @@ std::string unknownExportNotes(const InstalledHeaders& oldSide, const InstalledH
 }  // namespace
 
 std::string binaryFieldLine(const std::string& descriptor) {
-  const std::string field = secondField(descriptor, "Binary: ");
-  return platform::trimBlanks(field.substr(0, field.find('\n')));
+  // A signed descriptor starts with the signature's header stanza ("Hash: ..."):
+  // the field is looked for in every stanza.
+  for (const platform::Deb822Stanza& stanza : platform::parseDeb822(descriptor)) {
+    if (stanza.field("Binary")) {
+      return std::string(stanza.firstLine("Binary"));
+    }
+  }
+  return platform::trimBlanks(descriptor.substr(0, descriptor.find('\n')));
 }
 
-InstalledHeaders findInstalledHeaders(const std::string& directory, const std::string& name,
+InstalledHeaders findInstalledHeaders(const std::string& tool, const std::string& directory, const std::string& name,
                                       const std::string& version) {
   InstalledHeaders installed;
   const std::string descriptor = descriptorPath(directory, name, version);
@@ -84,7 +90,7 @@ InstalledHeaders findInstalledHeaders(const std::string& directory, const std::s
     return installed;
   }
   const std::string tree = sourceTreePath(directory, name, version);
-  for (std::string word : splitFields(binaryFieldLine(*content))) {
+  for (std::string word : platform::splitWords(binaryFieldLine(*content))) {
     if (word.find("-dev") == std::string::npos) {
       continue;
     }
@@ -101,7 +107,7 @@ InstalledHeaders findInstalledHeaders(const std::string& directory, const std::s
       continue;
     }
     installed.anyPackage = true;
-    const platform::Result<void> fetched = downloadDeb(directory, word, binaryVersion);
+    const platform::Result<void> fetched = downloadDeb(tool, directory, word, binaryVersion);
     const std::string packageFile = fetched ? findPackageFile(directory, word, binaryVersion) : "";
     std::optional<platform::TemporaryDirectory> unpacked;
     if (!packageFile.empty()) {
@@ -147,7 +153,8 @@ std::string formatApiChanges(const ApiChangeMap& changes) {
   return text;
 }
 
-Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
+Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name, const std::string& oldVersion,
+                                const std::string& newVersion) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -155,8 +162,8 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
   const std::string& oldDir = workSpaceDir("sourceOld");
   const std::string& newDir = workSpaceDir("sourceNew");
 
-  const platform::Result<void> oldFetched = downloadSource(oldDir, name, oldVersion);
-  const platform::Result<void> newFetched = downloadSource(newDir, name, newVersion);
+  const platform::Result<void> oldFetched = downloadSource(tool, oldDir, name, oldVersion);
+  const platform::Result<void> newFetched = downloadSource(tool, newDir, name, newVersion);
   if (!oldFetched || !newFetched) {
     const Verdict failed =
         failCheck("DownloadSource Fail: " + label, "sourceFail.txt", "SourceDownload Fail: " + label);
@@ -166,8 +173,8 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
   }
 
   // Before the generation: headers that only the packages hold join the trees.
-  const InstalledHeaders oldInstalled = findInstalledHeaders(oldDir, name, oldVersion);
-  const InstalledHeaders newInstalled = findInstalledHeaders(newDir, name, newVersion);
+  const InstalledHeaders oldInstalled = findInstalledHeaders(tool, oldDir, name, oldVersion);
+  const InstalledHeaders newInstalled = findInstalledHeaders(tool, newDir, name, newVersion);
 
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
   const std::string newTree = sourceTreePath(newDir, name, newVersion);
@@ -178,11 +185,11 @@ Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldV
   } else {
     platform::logLine("cpp cannot be run: preprocessor branches are not decided for the host");
   }
-  const Outcome<Verdict> oldGenerated = createJson(oldTree, ".", kDocumentPath, "0", {""});
+  const Outcome<Verdict> oldGenerated = createJson(oldTree, kDocumentPath);
   if (!oldGenerated) {
     return oldGenerated;
   }
-  const Outcome<Verdict> newGenerated = createJson(newTree, ".", kDocumentPath, "0", {""});
+  const Outcome<Verdict> newGenerated = createJson(newTree, kDocumentPath);
   if (!newGenerated) {
     return newGenerated;
   }

@@ -8,18 +8,20 @@
 #include "surfscan/installed_headers.h"
 #include "surfscan/run_outcome.h"
 
-// Checks one source package's API between two versions: fetches both sources,
+// Checks one source package's API between two versions: fetches both sources
+// with the package tool tool,
 // generates and compares their API documents and appends the outcome to the
 // console and the report files. Failed when a step fails; a workspace or
 // document that cannot be made stops the run.
-Outcome<Verdict> checkSourceApi(const std::string& name, const std::string& oldVersion, const std::string& newVersion);
+[[nodiscard]] Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name,
+                                              const std::string& oldVersion, const std::string& newVersion);
 
 // Finds the headers that the version's development packages install (each
 // package fetched at the version built from this source version, unpacked,
 // its headers under /usr/include placed in the version's source tree) and
 // their document paths. A package that cannot be fetched gets a warning line
 // and is listed as unfetched.
-InstalledHeaders findInstalledHeaders(const std::string& directory, const std::string& name,
+[[nodiscard]] InstalledHeaders findInstalledHeaders(const std::string& tool, const std::string& directory, const std::string& name,
                                       const std::string& version);
 
 // Returns each side's export headers: its own paths; a side whose packages are
@@ -27,8 +29,8 @@ InstalledHeaders findInstalledHeaders(const std::string& directory, const std::s
 // (no development package at all, or none fetched).
 ExportHeaders exportHeaders(const InstalledHeaders& oldSide, const InstalledHeaders& newSide);
 
-// Returns the Binary field's single line from a source descriptor's text (the
-// whole text's first line when there is no "Binary: ").
+// Returns the first line of the Binary field of a source descriptor's text,
+// signed or not (the whole text's first line when no stanza has that field).
 std::string binaryFieldLine(const std::string& descriptor);
 
 // Formats the change map as the API report file holds it, path by path.

@@ -38,13 +38,13 @@ HeaderApi decodeHeaderApi(const std::string& line);
 // Appends each line and a line feed to path (created 0755 less umask); does
 // nothing for an empty list. Fails, naming path, when the file cannot be opened
 // (a symbolic link in its place is not followed).
-platform::Result<void> writeJson(const std::vector<std::string>& lines, const std::string& path);
+[[nodiscard]] platform::Result<void> writeJson(const std::vector<std::string>& lines, const std::string& path);
 
 // Reads a whole API document: every line-feed-terminated line of path as one
 // HeaderApi; a trailing unterminated line is not read. Fails only when path
 // cannot be opened.
-platform::Result<std::vector<HeaderApi>> readApiDocument(const std::string& path);
+[[nodiscard]] platform::Result<std::vector<HeaderApi>> readApiDocument(const std::string& path);
 
 // Reads a whole file for line-by-line decoding; a read error after opening
 // keeps what was read so far. Fails only when the file cannot be opened.
-platform::Result<std::string> readForLines(const std::string& path);
+[[nodiscard]] platform::Result<std::string> readForLines(const std::string& path);

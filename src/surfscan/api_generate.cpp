@@ -239,19 +239,12 @@ std::vector<ScanFile> getLanguagesHeaderFiles(const std::string& scanRoot,
   return headers;
 }
 
-Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
-                               const std::string& language, const std::vector<std::string>& definitions,
-                               const std::string& documentPath, TagRunMode mode) {
-  if (scanRoot.empty()) {
-    platform::logLine("dir path is empty");
-    return Verdict::Failed;
-  }
-  if (documentPath.empty()) {
-    platform::logLine("json path is empty");
-    return Verdict::Failed;
-  }
-  removeEntry(documentPath);
+namespace {
 
+// Collects the regular files inside the tree of the language asked for
+// ("C", "C/C++", "Go", anything else both Go and C/C++ headers).
+std::vector<ScanFile> collectScanFiles(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
+                                       const std::string& language) {
   std::vector<ScanFile> files;
   const auto collect = [&](PolicyType kind) {
     for (ScanFile& found : getLanguagesHeaderFiles(scanRoot, subdirectories, kind)) {
@@ -270,27 +263,15 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
     collect(PolicyGo);
     collect(PolicyCHeader);
   }
+  return files;
+}
 
-  // A directory of our own (mode 0700): nobody else can take, replace or
-  // read the tag file's name while the generator writes it.
-  platform::Result<platform::TemporaryDirectory> tagDirectory =
-      platform::TemporaryDirectory::create("/tmp/surfscan-tagsXXXXXX");
-  if (!tagDirectory) {
-    return tl::unexpected(RunStop{tagDirectory.error().message, StopChannel::StandardError, 2});
-  }
-  // An interrupted run must not leave the tag directory in /tmp.
-  const platform::InterruptRemoval tagDirectoryRemoval(tagDirectory->path());
-  const std::string tagFile = tagDirectory->path() + "/tags";
-
-  TagGroups groups;
-  if (mode == TagRunMode::Batched) {
-    std::optional<TagGroups> batched = runBatches(files, tagFile, definitions);
-    if (!batched) {
-      logUnusableTagFile(tagFile);
-      return Verdict::Failed;
-    }
-    groups = std::move(*batched);
-  }
+// Builds the document's lines, one per file that yields tags, from the
+// batched run's groups, else from a run of the generator over that file
+// alone; nothing when a tag file is unusable.
+std::optional<std::vector<std::string>> documentLines(const std::vector<ScanFile>& files, TagGroups& groups,
+                                                      const std::string& tagFile,
+                                                      const std::vector<std::string>& definitions) {
   std::vector<std::string> lines;
   for (const ScanFile& file : files) {
     const std::string recordPath =
@@ -317,7 +298,7 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
       platform::Result<std::string> generated = generateHeaderJson(recordPath, tagFile, file.Type);
       if (!generated) {
         logUnusableTagFile(tagFile);
-        return Verdict::Failed;
+        return std::nullopt;
       }
       line = std::move(*generated);
     }
@@ -325,7 +306,50 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
       lines.push_back(std::move(line));
     }
   }
-  if (platform::Result<void> written = writeJson(lines, documentPath); !written) {
+  return lines;
+}
+
+}  // namespace
+
+Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
+                               const std::string& language, const std::vector<std::string>& definitions,
+                               const std::string& documentPath, TagRunMode mode) {
+  if (scanRoot.empty()) {
+    platform::logLine("dir path is empty");
+    return Verdict::Failed;
+  }
+  if (documentPath.empty()) {
+    platform::logLine("json path is empty");
+    return Verdict::Failed;
+  }
+  removeEntry(documentPath);
+  const std::vector<ScanFile> files = collectScanFiles(scanRoot, subdirectories, language);
+
+  // A directory of our own (mode 0700): nobody else can take, replace or
+  // read the tag file's name while the generator writes it.
+  platform::Result<platform::TemporaryDirectory> tagDirectory =
+      platform::TemporaryDirectory::create("/tmp/surfscan-tagsXXXXXX");
+  if (!tagDirectory) {
+    return tl::unexpected(RunStop{tagDirectory.error().message, StopChannel::StandardError, 2});
+  }
+  // An interrupted run must not leave the tag directory in /tmp.
+  const platform::InterruptRemoval tagDirectoryRemoval(tagDirectory->path());
+  const std::string tagFile = tagDirectory->path() + "/tags";
+
+  TagGroups groups;
+  if (mode == TagRunMode::Batched) {
+    std::optional<TagGroups> batched = runBatches(files, tagFile, definitions);
+    if (!batched) {
+      logUnusableTagFile(tagFile);
+      return Verdict::Failed;
+    }
+    groups = std::move(*batched);
+  }
+  const std::optional<std::vector<std::string>> lines = documentLines(files, groups, tagFile, definitions);
+  if (!lines) {
+    return Verdict::Failed;
+  }
+  if (platform::Result<void> written = writeJson(*lines, documentPath); !written) {
     // This tree's check fails; a change list goes on with the next package.
     platform::logLine(written.error().message);
     return Verdict::Failed;
@@ -333,15 +357,14 @@ Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<st
   return Verdict::Passed;
 }
 
-Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
-                            const std::string& selector, const std::vector<std::string>& definitions, TagRunMode mode) {
+Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& documentPath, TagRunMode mode) {
   // A descriptor survives any path trouble on the way back.
   platform::UniqueFd start(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!start || ::chdir(sourceTree.c_str()) != 0) {
     return Verdict::Failed;
   }
-  const std::string language = selector == "0" ? "c/c++" : "go";
-  Outcome<Verdict> generated = doApiGenerate(scanRoot, {"."}, language, definitions, documentPath, mode);
+  // The check's one definition is empty: the generator gets "-D ''".
+  Outcome<Verdict> generated = doApiGenerate(".", {"."}, "c/c++", {""}, documentPath, mode);
   if (::fchdir(start.get()) != 0) {
     platform::logLine("cannot return to the starting directory: " + systemReason(errno));
   }

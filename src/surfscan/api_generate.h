@@ -21,12 +21,11 @@ enum class TagRunMode {
 };
 
 // Enters sourceTree, writes the API document at documentPath (relative to the
-// tree) from the files under scanRoot, and returns to the starting directory.
-// The selector "0" scans C/C++ headers, anything else Go. Failed when the tree
-// cannot be entered or the generation fails; stops the run as doApiGenerate does.
-Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& scanRoot, const std::string& documentPath,
-                            const std::string& selector, const std::vector<std::string>& definitions,
-                            TagRunMode mode = TagRunMode::Batched);
+// tree) from the C/C++ headers of the whole tree, and returns to the starting
+// directory. Failed when the tree cannot be entered or the generation fails;
+// stops the run as doApiGenerate does.
+[[nodiscard]] Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& documentPath,
+                                          TagRunMode mode = TagRunMode::Batched);
 
 // Collects the files of language under scanRoot/subdirectories (relative to
 // the tree that is the current directory; only regular files inside it), runs
@@ -35,9 +34,10 @@ Outcome<Verdict> createJson(const std::string& sourceTree, const std::string& sc
 // line) for an empty scan root or document path, a generator run that exited 0
 // but wrote no usable tag file, and a document that cannot be opened; stops the
 // run (status 2) when no tag directory can be made.
-Outcome<Verdict> doApiGenerate(const std::string& scanRoot, const std::vector<std::string>& subdirectories,
-                               const std::string& language, const std::vector<std::string>& definitions,
-                               const std::string& documentPath, TagRunMode mode = TagRunMode::Batched);
+[[nodiscard]] Outcome<Verdict> doApiGenerate(const std::string& scanRoot,
+                                             const std::vector<std::string>& subdirectories,
+                                             const std::string& language, const std::vector<std::string>& definitions,
+                                             const std::string& documentPath, TagRunMode mode = TagRunMode::Batched);
 
 // Collects the files of kind below each subdirectory of scanRoot, in walk order.
 std::vector<ScanFile> getLanguagesHeaderFiles(const std::string& scanRoot,
@@ -47,7 +47,7 @@ std::vector<ScanFile> getLanguagesHeaderFiles(const std::string& scanRoot,
 // subdirectories, hidden directories and links to directories not entered) and
 // returns the files whose names end in the kind's suffix. A readable file path
 // gives itself when it has the suffix. Fails when path cannot be listed.
-platform::Result<std::vector<std::string>> getAllFiles(const std::string& path, PolicyType kind);
+[[nodiscard]] platform::Result<std::vector<std::string>> getAllFiles(const std::string& path, PolicyType kind);
 
 // Joins two slash-separated paths and cleans the result ("." and "." give ".").
 std::string joinPath(const std::string& first, const std::string& second);

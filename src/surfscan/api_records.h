@@ -68,5 +68,5 @@ std::string buildHeaderJson(const std::string& filePath, const std::vector<CTags
 // Reads a tag file as it streams by and builds the document line of one file
 // (see buildHeaderJson). Fails, as readCTags does, when the tag file is missing
 // or empty: the generator run that made it wrote nothing usable.
-platform::Result<std::string> generateHeaderJson(const std::string& filePath, const std::string& tagFile,
-                                                 PolicyType language);
+[[nodiscard]] platform::Result<std::string> generateHeaderJson(const std::string& filePath, const std::string& tagFile,
+                                                               PolicyType language);

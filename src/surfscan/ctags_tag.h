@@ -36,4 +36,5 @@ CTagsStruct decodeCTag(std::string_view line);
 // than the memory its tags need). Fails when the file cannot be opened or holds
 // no complete line (the generator always writes its pseudo-tags, so such a
 // file is nothing it wrote).
-platform::Result<void> readCTags(const std::string& tagFile, const std::function<void(const CTagsStruct&)>& onTag);
+[[nodiscard]] platform::Result<void> readCTags(const std::string& tagFile,
+                                               const std::function<void(const CTagsStruct&)>& onTag);

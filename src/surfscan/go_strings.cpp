@@ -31,33 +31,3 @@ std::string trimSpace(std::string_view text) {
   }
   return std::string(text.substr(start, end - start));
 }
-
-std::vector<std::string> splitFields(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    char32_t c = 0;
-    std::size_t length = decodeUtf8(text, at, c);
-    const bool space = length != 0 && isUnicodeSpace(c);
-    if (length == 0) {
-      length = 1;  // an invalid byte is part of a word
-    }
-    if (space) {
-      if (inWord) {
-        words.push_back(word);
-        word.clear();
-        inWord = false;
-      }
-    } else {
-      word.append(text.substr(at, length));
-      inWord = true;
-    }
-    at += length;
-  }
-  if (inWord) {
-    words.push_back(word);
-  }
-  return words;
-}

@@ -12,6 +12,7 @@
 #include "surfscan/abi_check.h"
 #include "surfscan/api_change_list.h"
 #include "surfscan/api_check.h"
+#include "surfscan/command_options.h"
 #include "surfscan/console_log.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/parallel_checks.h"
@@ -37,29 +38,14 @@ const char* const kUsageText =
     "\n"
     "Options:\n";
 
-// Declares the options with their help texts and defaults.
-void declareOptions(platform::OptionParser& parser) {
-  parser.addString("filename", "package or source list\neg: Upgrade pkgname oldversion -> newversion");
-  parser.addSwitch("h", "this help");
-  parser.addInteger("jobs",
-                    "check up to `N` packages of a change list at once (1 to 64);\nreports and output as with 1", 1);
-  parser.addString(
-      "merge", "merge the report trees of the shard directories that follow\n(in order, after --) into `dest`/report");
-  parser.addString("mode", "choice api/abi.", "api");
-  parser.addString("newversion", "package/source different version");
-  parser.addString("oldversion", "package/source standard version");
-  parser.addString("pkgname", "package or source name");
-  parser.addString("xlsx", "url for online report dir");
-}
-
 // Writes the usage text and the option listing to standard error.
 void usage(const platform::OptionParser& parser) {
   std::cout.flush();
   std::cerr << kUsageText << parser.listing() << std::flush;
 }
 
-Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& path, const std::string& mode,
-                               long long jobs) {
+Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& tool, const std::string& path,
+                               const std::string& mode, long long jobs) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     std::cout << "stat " << path << ": " << systemReason(errno) << std::endl;
@@ -67,23 +53,23 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
     return Verdict::Failed;
   }
   if (mode == "abi") {
-    return checkAbiChangeList(path, jobs);
+    return checkAbiChangeList(tool, path, jobs);
   }
   if (mode == "api" || mode.empty()) {
-    return checkApiChangeList(path, jobs);
+    return checkApiChangeList(tool, path, jobs);
   }
   usage(parser);
   return Verdict::Passed;
 }
 
-Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& mode,
-                                  const std::string& name, const std::string& oldVersion,
+Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& tool,
+                                  const std::string& mode, const std::string& name, const std::string& oldVersion,
                                   const std::string& newVersion) {
   if (mode == "abi") {
-    return checkBinaryAbi(name, oldVersion, newVersion);
+    return checkBinaryAbi(tool, name, oldVersion, newVersion);
   }
   if (mode == "api" || mode.empty()) {
-    return checkSourceApi(name, oldVersion, newVersion);
+    return checkSourceApi(tool, name, oldVersion, newVersion);
   }
   usage(parser);
   return Verdict::Passed;
@@ -92,11 +78,10 @@ Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* tool = std::getenv("SURFSCAN_APT_TOOL");
-  setPackageTool(tool != nullptr ? tool : "");
+  const std::string tool = packageToolFrom(std::getenv("SURFSCAN_APT_TOOL"));
 
   platform::OptionParser parser;
-  declareOptions(parser);
+  declareSurfscanOptions(parser);
   switch (parser.parse(argc, argv)) {
   case platform::ParseStatus::Ok:
     break;
@@ -148,9 +133,9 @@ int main(int argc, char** argv) {
 
   Outcome<Verdict> checked = Verdict::Passed;
   if (!changeList.empty()) {
-    checked = runChangeList(parser, changeList, mode, jobs);
+    checked = runChangeList(parser, tool, changeList, mode, jobs);
   } else if (checksPackage) {
-    checked = runSinglePackage(parser, mode, name, oldVersion, newVersion);
+    checked = runSinglePackage(parser, tool, mode, name, oldVersion, newVersion);
   }
   if (!checked) {
     return reportStop(checked.error());

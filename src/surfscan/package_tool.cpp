@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string g_packageTool = "apt";
-
 // The fetch writes an epoch's colon as "%3a" in the file name.
 std::string fileNameVersion(const std::string& version) {
   std::string encoded;
@@ -26,21 +24,22 @@ std::string fileNameVersion(const std::string& version) {
 }
 
 // Runs the package tool's fetch verb on "name=fetched" in directory.
-platform::Result<void> runFetch(const std::string& directory, const std::string& verb, const std::string& name,
-                                const std::string& version, const std::string& fetched, bool archQualifierAllowed) {
+platform::Result<void> runFetch(const std::string& tool, const std::string& directory, const std::string& verb,
+                                const std::string& name, const std::string& version, const std::string& fetched,
+                                bool archQualifierAllowed) {
   const std::string wanted = name + "=" + fetched;
   // Names from change lists and tool output reach no argument vector or path unchecked.
   if (!platform::isDebianPackageName(name, archQualifierAllowed) || !platform::isDebianVersion(version)) {
     return platform::fail("invalid package name or version: " + wanted);
   }
   platform::ProcessRequest request;
-  request.argv = {g_packageTool, verb, wanted};
+  request.argv = {tool, verb, wanted};
   request.workingDirectory = directory;
   // Only its error lines are of use: they tell a missing package from a mirror's 404.
   request.output = platform::OutputMode::StderrOnly;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
-    return platform::fail(g_packageTool + " " + verb + " " + wanted + ": " + result.failureText(),
+    return platform::fail(tool + " " + verb + " " + wanted + ": " + result.failureText(),
                           platform::firstErrorLine(result.output));
   }
   return {};
@@ -56,11 +55,9 @@ void logFetchFailure(const platform::Result<void>& fetch) {
   platform::logLine(error.detail.empty() ? error.message : error.message + ": " + error.detail);
 }
 
-const std::string& packageTool() { return g_packageTool; }
+std::string packageToolFrom(const char* setting) { return setting == nullptr || *setting == '\0' ? "apt" : setting; }
 
-void setPackageTool(const std::string& name) { g_packageTool = name.empty() ? "apt" : name; }
-
-platform::Result<void> downloadSource(const std::string& directory, const std::string& name,
+platform::Result<void> downloadSource(const std::string& tool, const std::string& directory, const std::string& name,
                                       const std::string& version) {
   // The fetch does not unpack over a tree that exists, and a tree left by an
   // interrupted unpack is partial: only a tree unpacked now is trusted. The
@@ -69,12 +66,13 @@ platform::Result<void> downloadSource(const std::string& directory, const std::s
   if (platform::isDebianPackageName(name) && platform::isDebianVersion(version)) {
     platform::removeTree(sourceTreePath(directory, name, version));
   }
-  return runFetch(directory, "source", name, version, fetchVersion(version), false);
+  return runFetch(tool, directory, "source", name, version, fetchVersion(version), false);
 }
 
-platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version) {
+platform::Result<void> downloadDeb(const std::string& tool, const std::string& directory, const std::string& name,
+                                   const std::string& version) {
   // A binary package may carry an ":arch" qualifier, as apt list and dpkg -l print it.
-  return runFetch(directory, "download", name, version, version, true);
+  return runFetch(tool, directory, "download", name, version, version, true);
 }
 
 std::string findPackageFile(const std::string& directory, const std::string& name, const std::string& version) {

@@ -4,26 +4,25 @@
 
 #include "platform/result.h"
 
-// Returns the package tool that fetches and shows packages ("apt" by default).
-const std::string& packageTool();
-
-// Sets the package tool once at start-up; an empty name means "apt".
-void setPackageTool(const std::string& name);
+// Returns the package tool that fetches and shows packages: the setting
+// (SURFSCAN_APT_TOOL's value, null when unset), "apt" when unset or empty.
+std::string packageToolFrom(const char* setting);
 
 // Fetches and unpacks the source package name=fetchVersion(version) into
-// directory with the package tool's "source", after removing a tree of that
+// directory with the package tool's (tool's) "source", after removing a tree of that
 // version left there before (the downloaded files are reused). Fails without
 // running anything when the name or version is not Debian syntax, and when the
 // tool cannot be started or exits non-zero.
-platform::Result<void> downloadSource(const std::string& directory, const std::string& name,
-                                      const std::string& version);
+[[nodiscard]] platform::Result<void> downloadSource(const std::string& tool, const std::string& directory,
+                                                    const std::string& name, const std::string& version);
 
 // Fetches the binary package name=version into directory with the package
-// tool's "download", the version unchanged (epoch and "+b" suffix kept); the
+// tool's (tool's) "download", the version unchanged (epoch and "+b" suffix kept); the
 // name may carry an ":arch" qualifier. Fails without running anything when the
 // name or version is not Debian syntax, and when the tool cannot be started or
 // exits non-zero.
-platform::Result<void> downloadDeb(const std::string& directory, const std::string& name, const std::string& version);
+[[nodiscard]] platform::Result<void> downloadDeb(const std::string& tool, const std::string& directory,
+                                                 const std::string& name, const std::string& version);
 
 // Writes one standard logger line for a failed fetch: what ran (package and
 // version) and the tool's first error line, or why the name was refused.

@@ -23,4 +23,4 @@ inline constexpr long long kMaxJobs = 64;
 // into the workspace and moves its fetched files into sources/, strictly in
 // list order, so that output, reports and verdict are those of jobs == 1;
 // nothing of a check after a stop is shown or kept.
-Outcome<Verdict> runPackageChecks(const std::vector<PackageCheck>& checks, long long jobs);
+[[nodiscard]] Outcome<Verdict> runPackageChecks(const std::vector<PackageCheck>& checks, long long jobs);

@@ -11,4 +11,4 @@
 // another in list order gives the files one run in that order would have
 // written. Anything under from that is neither a directory nor a regular file
 // (a symbolic link included) is refused; the error names the path.
-platform::Result<void> mergeReportTree(const std::string& from, const std::string& into);
+[[nodiscard]] platform::Result<void> mergeReportTree(const std::string& from, const std::string& into);

@@ -12,4 +12,4 @@
 // made when missing); either refusal, and any failure, stops with a message on
 // standard error before destination/report exists: the trees are merged in a
 // hidden directory beside it and renamed into place at the end.
-Outcome<void> mergeShardReports(const std::string& destination, const std::vector<std::string>& shards);
+[[nodiscard]] Outcome<void> mergeShardReports(const std::string& destination, const std::vector<std::string>& shards);

@@ -10,18 +10,18 @@
 // in the current directory, linking each row to the report location (the
 // online copy of report/). A workbook that cannot be made or saved, or a report
 // directory that cannot be listed, stops the run with a fatal error.
-Outcome<void> writeReportWorkbook(const std::string& reportLocation);
+[[nodiscard]] Outcome<void> writeReportWorkbook(const std::string& reportLocation);
 
 // Makes the workbook with both sheets' titles and headers, in memory only: an
 // older workbook file stays whole until the finished workbook is saved.
-platform::Result<platform::xlsx::Workbook> initExcel();
+[[nodiscard]] platform::Result<platform::xlsx::Workbook> initExcel();
 
 // Fills the API sheet from report/api, one row per "*.txt" file in name order,
 // with links below linkBase; a directory that cannot be listed stops the run.
-Outcome<void> apiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);
+[[nodiscard]] Outcome<void> apiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);
 
 // Fills the ABI sheet from report/abi, one row per entry in name order, with
 // links below linkBase: added, removed and changed objects, and notes on failed
 // comparisons and incompatible changes; a directory that cannot be listed
 // stops the run.
-Outcome<void> abiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);
+[[nodiscard]] Outcome<void> abiReport(platform::xlsx::Workbook& workbook, const std::string& linkBase);

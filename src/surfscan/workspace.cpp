@@ -3,14 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/file_util.h"
 #include "platform/unique_fd.h"
 #include "surfscan/console_log.h"
 
 const WorkSpace& workSpace() {
   static const WorkSpace space = {
-      {"sources", "sources"},   {"sourceOld", "sources/old"}, {"sourceNew", "sources/new"},
-      {"report", "report"},     {"reportApi", "report/api"},  {"reportAbi", "report/abi"},
+      {"sources", "sources"}, {"sourceOld", "sources/old"}, {"sourceNew", "sources/new"},
+      {"report", "report"},   {"reportApi", "report/api"},  {"reportAbi", "report/abi"},
   };
   return space;
 }
@@ -30,7 +32,7 @@ void writeString(const std::string& path, const std::string& text) {
   const std::string writeWarning = "Write " + text + " to " + path + " Fail.";
   platform::UniqueFd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0777));
   if (!fd) {
-    Log("open " + path + ": no such file or directory", kLogWarning);
+    Log("open " + path + ": " + systemReason(errno), kLogWarning);
     Log(writeWarning, kLogWarning);
     return;
   }

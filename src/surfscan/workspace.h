@@ -17,7 +17,7 @@ const std::string& workSpaceDir(const std::string& key);
 
 // Creates every workspace directory with its parents (mode 0777 less umask);
 // a directory that cannot be made stops the run with the fatal error "mkdir<key>fail".
-Outcome<void> initWorkSpace(const WorkSpace& space);
+[[nodiscard]] Outcome<void> initWorkSpace(const WorkSpace& space);
 
 // Appends text to a report file, creating it with mode 0777 less umask; never
 // truncates. Failures are logged as warnings ("open <path>: no such file or

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const TagRunMode mode = std::strcmp(argv[3], "batched") == 0 ? TagRunMode::Batched : TagRunMode::PerFile;
-  const Outcome<Verdict> generated = createJson(argv[1], ".", argv[2], "0", {""}, mode);
+  const Outcome<Verdict> generated = createJson(argv[1], argv[2], mode);
   if (!generated) {
     return reportStop(generated.error());
   }

@@ -20,7 +20,7 @@ inline constexpr const char* kRelationships = "application/vnd.openxmlformats-pa
 class ContentTypes {
 public:
   // Parses the part; the error names it.
-  static Result<ContentTypes> parse(const std::string& content, const std::string& partName);
+  [[nodiscard]] static Result<ContentTypes> parse(const std::string& content, const std::string& partName);
   // Returns the content types of a new workbook: rels and xml defaults, no overrides.
   static ContentTypes empty();
 

@@ -36,7 +36,7 @@ struct Relationship {
 class Relationships {
 public:
   // Parses a .rels part; the error names the part.
-  static Result<Relationships> parse(const std::string& content, const std::string& partName);
+  [[nodiscard]] static Result<Relationships> parse(const std::string& content, const std::string& partName);
   // Returns an empty relationships part.
   static Relationships empty();
 
@@ -66,7 +66,7 @@ std::string relationshipsPartName(const std::string& partName);
 
 // Resolves a relationship target against the part that holds it into an archive entry
 // name; an error when it leaves the archive or is not a plain path.
-Result<std::string> resolveTarget(const std::string& sourcePartName, const std::string& target);
+[[nodiscard]] Result<std::string> resolveTarget(const std::string& sourcePartName, const std::string& target);
 
 // Returns the target text that leads from a part to another part in the archive.
 std::string relativeTarget(const std::string& sourcePartName, const std::string& targetPartName);

@@ -14,7 +14,7 @@ namespace platform::xlsx {
 class SharedStrings {
 public:
   // Parses a sharedStrings part; the error names the part.
-  static Result<SharedStrings> parse(const std::string& content, const std::string& partName);
+  [[nodiscard]] static Result<SharedStrings> parse(const std::string& content, const std::string& partName);
   // Returns an empty table.
   static SharedStrings empty();
 

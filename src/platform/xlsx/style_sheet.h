@@ -14,7 +14,7 @@ namespace platform::xlsx {
 class StyleSheet {
 public:
   // Parses a styles part; the error names the part.
-  static Result<StyleSheet> parse(const std::string& content, const std::string& partName);
+  [[nodiscard]] static Result<StyleSheet> parse(const std::string& content, const std::string& partName);
   // Returns the minimal stylesheet of a new workbook: one font, the two required
   // fills, one border and the default cell format 0.
   static StyleSheet empty();

@@ -265,7 +265,8 @@ Result<void> Workbook::Impl::load(const std::string& path) {
   zip = std::move(*opened);
   entryOrder = zip.entryNames();
   if (auto loaded = loadParts(); !loaded) {
-    return tl::unexpected(Error{path + ": not a readable workbook: " + loaded.error().message, {}, loaded.error().refused});
+    return tl::unexpected(
+        Error{path + ": not a readable workbook: " + loaded.error().message, {}, loaded.error().refused});
   }
   return {};
 }

@@ -18,7 +18,7 @@ struct SheetEntry {
 class WorkbookPart {
 public:
   // Parses the workbook part; the error names the part.
-  static Result<WorkbookPart> parse(const std::string& content, const std::string& partName);
+  [[nodiscard]] static Result<WorkbookPart> parse(const std::string& content, const std::string& partName);
   // Returns the workbook part of a new workbook, listing no sheet yet.
   static WorkbookPart empty();
 

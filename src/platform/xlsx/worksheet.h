@@ -27,7 +27,7 @@ class Worksheet {
 public:
   // Parses a worksheet part; the error names the part (and a chart or dialog sheet
   // is refused as not a worksheet).
-  static Result<Worksheet> parse(const std::string& content, const std::string& partName);
+  [[nodiscard]] static Result<Worksheet> parse(const std::string& content, const std::string& partName);
   // Returns a new empty worksheet; selected marks its tab as the selected one.
   static Worksheet empty(bool selected);
 
@@ -35,7 +35,7 @@ public:
   Worksheet& operator=(Worksheet&&) noexcept = default;
 
   // Reads a cell's value as text; empty text for an absent cell or one without value.
-  Result<std::string> cellText(CellRef cell, const SharedStrings* strings) const;
+  [[nodiscard]] Result<std::string> cellText(CellRef cell, const SharedStrings* strings) const;
   // Makes a cell refer to a shared string, keeping its style.
   RemovedValue setSharedString(CellRef cell, size_t index);
   // Removes a cell's value and formula, keeping the cell and its style.

@@ -11,12 +11,13 @@ namespace platform::xlsx {
 
 // Parses one XML part into a DOM that keeps whitespace-only text of an element
 // (a cell text of one blank) and resolves no external entities. The error names the part.
-Result<void> parseXml(pugi::xml_document& document, const std::string& content, const std::string& partName);
+[[nodiscard]] Result<void> parseXml(pugi::xml_document& document, const std::string& content,
+                                    const std::string& partName);
 
 // Parses a part like parseXml and checks that its root element has the given
 // local name; otherwise the error is partName, ": " and refusal.
-Result<void> parsePart(pugi::xml_document& document, const std::string& content, const std::string& partName,
-                       std::string_view root, const std::string& refusal);
+[[nodiscard]] Result<void> parsePart(pugi::xml_document& document, const std::string& content,
+                                     const std::string& partName, std::string_view root, const std::string& refusal);
 
 // Serialises a DOM as UTF-8 with an XML declaration and no added indentation.
 std::string serializeXml(const pugi::xml_document& document);

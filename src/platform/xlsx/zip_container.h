@@ -37,7 +37,7 @@ public:
   // Opens an archive file; the error says why it is not a readable zip archive.
   // A file that is not regular, or larger than kMaxArchiveSize, or whose entries
   // exceed kMaxExpandedTotal or kMaxExpansionRatio, is refused (Error::refused).
-  static Result<ZipContainer> openFile(const std::string& path);
+  [[nodiscard]] static Result<ZipContainer> openFile(const std::string& path);
   // Returns an archive with no entries, for a new workbook.
   static ZipContainer empty();
 
@@ -50,10 +50,10 @@ public:
   // Returns an entry's index, or -1 when there is none of that name.
   std::int64_t indexOf(const std::string& name) const;
   // Reads an entry uncompressed; an error when it is absent, damaged or larger than kMaxPartSize.
-  Result<std::string> read(const std::string& name) const;
+  [[nodiscard]] Result<std::string> read(const std::string& name) const;
   // Builds a new archive in memory from entries, copying source entries without
   // re-encoding them.
-  Result<std::string> write(const std::vector<ZipEntryToWrite>& entries) const;
+  [[nodiscard]] Result<std::string> write(const std::vector<ZipEntryToWrite>& entries) const;
 
 private:
   struct Impl;

@@ -96,14 +96,16 @@ TEST(DpkgStatus, KeepsInstalledAndHeldRecordsWithTheirFields) {
       (PkgMap{{"libc6", {"glibc", "2.31-13", "12997"}}, {"plain", {"plain", "1.1", ""}}, {"held", {"held", "3", ""}}}));
 }
 
-TEST(DpkgStatus, StopsARecordAfterFourKnownFields) {
+TEST(DpkgStatus, ReadsRecordsAsStanzas) {
   PkgMap map;
-  // The second Version line comes after the four fields and is not read.
+  // A repeated field counts once, the first; names are exact, so a field that
+  // only ends in a known name, or one in a folded description, is not it.
   addStatusEntries(
-      "Package: a\nStatus: install ok installed\nVersion: 1\nSource: s\nInstalled-Size: 2\n"
-      "Version: 9\nPackage: b\nStatus: install ok installed\nVersion: 5\n",
+      "Package: a\nStatus: install ok installed\nVersion: 1\nX-Source: t\nDescription: d\n Source: u\n"
+      "Installed-Size: 2\nVersion: 9\n\n"
+      "Package: b\r\nStatus: install ok installed\r\nSource: s (4)\r\nVersion: 5\r\n",
       map);
-  EXPECT_EQ(map, (PkgMap{{"a", {"s", "1", "2"}}, {"b", {"b", "5", ""}}}));
+  EXPECT_EQ(map, (PkgMap{{"a", {"a", "1", "2"}}, {"b", {"s", "5", ""}}}));
 }
 
 TEST(DpkgStatus, KeepsTheRelationFieldsOfARecord) {
@@ -111,8 +113,8 @@ TEST(DpkgStatus, KeepsTheRelationFieldsOfARecord) {
   addStatusEntries(
       "Package: libbar2t64\nStatus: install ok installed\nSource: bar\nVersion: 1.5\nInstalled-Size: 2\n"
       "Provides: libbar2\nReplaces: libbar2\nDescription: d\n\n"
-      "Package: other\nStatus: install ok installed\nVersion: 1\nBreaks: x\n",
+      "Package: other\nStatus: install ok installed\nVersion: 1\nBreaks: x,\n y\n",
       map);
-  EXPECT_EQ(map["libbar2t64"].relations, (PkgRelations{" libbar2", " libbar2", ""}));
-  EXPECT_EQ(map["other"].relations, (PkgRelations{"", "", " x"}));
+  EXPECT_EQ(map["libbar2t64"].relations, (PkgRelations{"libbar2", "libbar2", ""}));
+  EXPECT_EQ(map["other"].relations, (PkgRelations{"", "", "x, y"}));
 }

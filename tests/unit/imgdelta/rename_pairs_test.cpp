@@ -27,17 +27,19 @@ TEST(RenamePairs, ParsesRelationFields) {
   for (const auto& r : relations) {
     got.emplace_back(r.name, r.op, r.version);
   }
-  EXPECT_EQ(got, (std::vector<std::tuple<std::string, std::string, std::string>>{
-                     {"libssl3", "=", "3.0.11-1"}, {"libfoo", "<<", "2"}, {"libbar", "", ""}, {"libz", ">=", "1:1.2"}}));
+  EXPECT_EQ(got,
+            (std::vector<std::tuple<std::string, std::string, std::string>>{
+                {"libssl3", "=", "3.0.11-1"}, {"libfoo", "<<", "2"}, {"libbar", "", ""}, {"libz", ">=", "1:1.2"}}));
   EXPECT_TRUE(parseRelations("").empty());
 }
 
 TEST(RenamePairs, RelationVersionConditions) {
   const std::vector<std::tuple<std::string, std::string, std::string, bool>> cases = {
-      {"", "", "1.0", true},         {"<<", "2.0", "1.0", true},   {"<<", "1.0", "1.0", false},
-      {"<=", "1.0", "1.0", true},    {"=", "1.0", "1.00", true},   {"=", "1.0", "1.1", false},
-      {">=", "1.1", "1.0", false},   {">>", "1.0", "1.1", true},   {">>", "1.1", "1.1", false},
-      {"<<", "3.1-2.1~", "3.1-2", true},
+      {"", "", "1.0", true},       {"<<", "2.0", "1.0", true},
+      {"<<", "1.0", "1.0", false}, {"<=", "1.0", "1.0", true},
+      {"=", "1.0", "1.00", true},  {"=", "1.0", "1.1", false},
+      {">=", "1.1", "1.0", false}, {">>", "1.0", "1.1", true},
+      {">>", "1.1", "1.1", false}, {"<<", "3.1-2.1~", "3.1-2", true},
   };
   for (const auto& [op, version, candidate, holds] : cases) {
     EXPECT_EQ(relationHolds({"p", op, version}, candidate), holds) << op << " " << version << " " << candidate;

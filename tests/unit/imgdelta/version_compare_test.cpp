@@ -1,5 +1,6 @@
 // ver_is_gt must answer exactly as "dpkg --compare-versions a gt b" does; these
-// tests run the real dpkg on real and malformed versions and compare.
+// tests ask dpkg about malformed versions, and dpkg's own ordering (Dpkg::Version)
+// about real ones, and compare.
 #include "imgdelta/version_compare.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,32 @@ bool dpkgSaysGreater(const std::string& a, const std::string& b) {
   platform::ProcessRequest request;
   request.argv = {"dpkg", "--compare-versions", a, "gt", b};
   return platform::runProcess(request).succeeded();
+}
+
+// Asks dpkg's ordering about many pairs of valid versions in one process: its
+// Perl implementation (Dpkg::Version, which dpkg-dev brings) and not libapt-pkg,
+// which ver_is_gt itself uses. One "dpkg --compare-versions" per pair took minutes.
+std::vector<bool> dpkgOrderSaysGreater(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string input;
+  for (const auto& [a, b] : pairs) {
+    input += a + "\t" + b + "\n";
+  }
+  platform::ProcessRequest request;
+  request.argv = {"perl", "-MDpkg::Version", "-nle",
+                  "my ($x, $y) = split /\\t/, $_, 2;"
+                  " print((Dpkg::Version->new($x) <=> Dpkg::Version->new($y)) > 0 ? 1 : 0)"};
+  request.input = input;
+  request.output = platform::OutputMode::StdoutOnly;
+  const platform::ProcessResult result = platform::runProcess(request);
+  std::vector<bool> answers;
+  if (result.succeeded()) {
+    for (const char answer : result.output) {
+      if (answer != '\n') {
+        answers.push_back(answer == '1');
+      }
+    }
+  }
+  return answers;
 }
 
 // Versions of real packages: the tool library's package lists when present,
@@ -133,10 +160,12 @@ TEST(VerIsGt, AgreesWithDpkgOnRealVersionPairs) {
   while (pairs.size() < 5000) {
     pairs.emplace_back(versions[pick(random)], versions[pick(random)]);
   }
+  const std::vector<bool> greater = dpkgOrderSaysGreater(pairs);
+  ASSERT_EQ(greater.size(), pairs.size()) << "Dpkg::Version did not answer every pair";
   int disagreements = 0;
-  for (const auto& [a, b] : pairs) {
-    if (ver_is_gt(a, b) != dpkgSaysGreater(a, b)) {
-      ADD_FAILURE() << "a=[" << a << "] b=[" << b << "]";
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (ver_is_gt(pairs[i].first, pairs[i].second) != greater[i]) {
+      ADD_FAILURE() << "a=[" << pairs[i].first << "] b=[" << pairs[i].second << "]";
       if (++disagreements > 20) {
         break;
       }

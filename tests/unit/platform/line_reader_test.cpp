@@ -19,7 +19,8 @@ TEST(LineReader, LinesSplitAcrossChunksComeWholeAndTheUnterminatedPieceIsNoLine)
   const std::vector<std::string> expected = {"first", "", "third line", longLine, "\xff\xfe"};
   for (const std::size_t chunk : {1, 2, 3, 7, 999, 1000, 1001, 65536}) {
     std::vector<std::string> lines;
-    const auto count = platform::forEachLine(path, [&](std::string_view line) { lines.emplace_back(line); }, chunk);
+    const auto count = platform::forEachLine(
+        path, [&](std::string_view line) { lines.emplace_back(line); }, chunk);
     ASSERT_TRUE(count) << chunk;
     EXPECT_EQ(*count, expected.size()) << chunk;
     EXPECT_EQ(lines, expected) << chunk;

@@ -2,27 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "pkgledger/command_line.h"
+#include "surfscan/command_options.h"
+
 namespace platform {
 namespace {
 
-// The surfscan option set, as its main declares it.
+// The programs' own option sets, so these tests follow every change to them.
 OptionParser surfscanOptions() {
   OptionParser parser;
-  parser.addSwitch("h", "this help");
-  parser.addString("mode", "choice api/abi.", "api");
-  parser.addString("pkgname", "package or source name");
-  parser.addString("oldversion", "package/source standard version");
-  parser.addString("newversion", "package/source different version");
-  parser.addString("filename", "package or source list\neg: Upgrade pkgname oldversion -> newversion");
-  parser.addString("xlsx", "url for online report dir");
+  declareSurfscanOptions(parser);
   return parser;
 }
 
 OptionParser pkgledgerOptions() {
   OptionParser parser;
-  parser.addSwitch("h", "this help.");
-  parser.addString("filename", "this SourceList or PackageList.");
-  parser.addString("output", "this output type.", "yaml");
+  declarePkgledgerOptions(parser);
   return parser;
 }
 
@@ -32,6 +27,12 @@ TEST(OptionParser, ListsSurfscanOptionsInGoForm) {
             "    \tpackage or source list\n"
             "    \teg: Upgrade pkgname oldversion -> newversion\n"
             "  -h\tthis help\n"
+            "  -jobs N\n"
+            "    \tcheck up to N packages of a change list at once (1 to 64);\n"
+            "    \treports and output as with 1 (default 1)\n"
+            "  -merge dest\n"
+            "    \tmerge the report trees of the shard directories that follow\n"
+            "    \t(in order, after --) into dest/report\n"
             "  -mode string\n"
             "    \tchoice api/abi. (default \"api\")\n"
             "  -newversion string\n"
@@ -49,8 +50,10 @@ TEST(OptionParser, ListsPkgledgerOptionsInGoForm) {
             "  -filename string\n"
             "    \tthis SourceList or PackageList.\n"
             "  -h\tthis help.\n"
+            "  -jobs int\n"
+            "    \tthis many packages gathered at once (1 to 32); the report is the same for any number. (default 1)\n"
             "  -output string\n"
-            "    \tthis output type. (default \"yaml\")\n");
+            "    \tthis output type: yaml, json, xlsx, spdx or cyclonedx. (default \"yaml\")\n");
 }
 
 TEST(OptionParser, ListsLongSwitchesAndQuotedDefaultsLikeGo) {

@@ -43,6 +43,37 @@ TEST(AbiCompare, ExitStatusDecidesHowTheComparisonEnded) {
   }
 }
 
+TEST(AbiCompare, EveryStatusBitIsReadAsTheToolDefinesIt) {
+  const auto ended = [](int exitStatus, int termSignal = 0, bool started = true) {
+    platform::ProcessResult result;
+    result.started = started;
+    result.exitStatus = termSignal == 0 ? exitStatus : -1;
+    result.termSignal = termSignal;
+    return result;
+  };
+  const struct {
+    platform::ProcessResult result;
+    AbiDiffResult expected;
+  } cases[] = {
+      {ended(0), AbiDiffResult::NoChange},
+      {ended(1), AbiDiffResult::Failed},  // error
+      {ended(2), AbiDiffResult::Failed},  // usage error
+      {ended(3), AbiDiffResult::Failed},  // both
+      {ended(4), AbiDiffResult::Change},
+      {ended(5), AbiDiffResult::Failed},  // a change cannot hide an error
+      {ended(8), AbiDiffResult::IncompatibleChange},
+      {ended(12), AbiDiffResult::IncompatibleChange},
+      {ended(16), AbiDiffResult::Failed},  // a bit the tool does not define
+      {ended(20), AbiDiffResult::Failed},
+      {ended(0, 9), AbiDiffResult::Failed},  // killed
+      {ended(0, 0, false), AbiDiffResult::Failed},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(classifyAbidiffStatus(c.result), c.expected)
+        << "exit " << c.result.exitStatus << " signal " << c.result.termSignal << " started " << c.result.started;
+  }
+}
+
 TEST(AbiCompare, EntryCarriesTheToolOutputOrTheNoChangesText) {
   auto scratch = abi_test::scratch();
   const fs::path root = scratch.path();

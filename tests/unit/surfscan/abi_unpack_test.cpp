@@ -1,8 +1,8 @@
 #include "surfscan/abi_unpack.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "abi_test_support.h"
 
@@ -13,8 +13,8 @@ TEST(AbiUnpack, TreeNameDropsEpochAndOneDigitBinNmu) {
     const char* version;
     const char* tree;
   } cases[] = {
-      {"1.4-3+b1", "d/libfoo1_1.4-3"},   {"1.4-3+b2", "d/libfoo1_1.4-3"}, {"1.4-3+b12", "d/libfoo1_1.4-3+b12"},
-      {"1:2.0+b1", "d/libfoo1_2.0"},     {"2:1.5-1", "d/libfoo1_1.5-1"},  {"1", "d/libfoo1_1"},
+      {"1.4-3+b1", "d/libfoo1_1.4-3"}, {"1.4-3+b2", "d/libfoo1_1.4-3"}, {"1.4-3+b12", "d/libfoo1_1.4-3+b12"},
+      {"1:2.0+b1", "d/libfoo1_2.0"},   {"2:1.5-1", "d/libfoo1_1.5-1"},  {"1", "d/libfoo1_1"},
       {"1.0+bx", "d/libfoo1_1.0+bx"},
   };
   for (const auto& c : cases) {

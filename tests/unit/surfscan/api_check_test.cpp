@@ -45,6 +45,11 @@ TEST(ApiCheck, BinaryField) {
   EXPECT_EQ(binaryFieldLine("Format: 3.0\nBinary: libfoo1, libfoo-dev,\n foo-more-dev\nArchitecture: any\n"),
             "libfoo1, libfoo-dev,");
   EXPECT_EQ(binaryFieldLine("no field here\nsecond\n"), "no field here");
+  // A signed descriptor, and a field name that only ends in "Binary".
+  EXPECT_EQ(binaryFieldLine("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\nFormat: 3.0 (quilt)\n"
+                            "Source: foo\nX-Binary: libx-dev\nBinary: libfoo1, libfoo-dev\n\n"
+                            "-----BEGIN PGP SIGNATURE-----\n"),
+            "libfoo1, libfoo-dev");
 }
 
 TEST(ApiCheck, BinaryVersionBuiltFromTheSourceVersion) {
@@ -151,9 +156,15 @@ TEST(ApiCheck, ChangeListSourceMap) {
   EXPECT_EQ(sourceFromShowOutput("Package: bar\nDescription: no source\n", "bar"), "bar");
   EXPECT_EQ(sourceFromShowOutput("Source:\nSource: later x\n", "p"), "");
   EXPECT_EQ(sourceFromShowOutput("", "p"), "p");
+  // Only the Source field counts: a description line that mentions one does not.
+  EXPECT_EQ(
+      sourceFromShowOutput("Package: libbaz1\nDescription: baz\n Upstream Source: https://example.org/\n", "libbaz1"),
+      "libbaz1");
+  EXPECT_EQ(sourceFromShowOutput("Package: libbaz1\nDescription: baz\n Source: elsewhere\nSource: baz\n", "libbaz1"),
+            "baz");
   // An invalid name reaches no tool and comes back unchanged.
-  EXPECT_EQ(cmdGetSource("Bad;name"), "Bad;name");
-  EXPECT_EQ(cmdGetSource("odd:QZPkg"), "odd:QZPkg");
+  EXPECT_EQ(cmdGetSource("apt", "Bad;name"), "Bad;name");
+  EXPECT_EQ(cmdGetSource("apt", "odd:QZPkg"), "odd:QZPkg");
 }
 
 TEST(ApiCheck, PackageFileLookup) {
@@ -168,7 +179,7 @@ TEST(ApiCheck, PackageFileLookup) {
   touch("libbar-dev-extra_1%3a2.0_amd64.deb");
   EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.0"), dir + "/libbar-dev_1%3a2.0_amd64.deb");
   EXPECT_EQ(findPackageFile(dir, "libbar-dev", "1:2.2"), "") << "several, none of the version";
-  EXPECT_FALSE(downloadDeb(dir, "libbar-dev", "1:2.0; rm -rf /")) << "a bad version reaches no tool";
+  EXPECT_FALSE(downloadDeb("apt", dir, "libbar-dev", "1:2.0; rm -rf /")) << "a bad version reaches no tool";
   // "name:arch" finds the file that the fetch names name_version_arch.deb.
   touch("libbar2_1%3a2.0_i386.deb");
   touch("libbar2_1%3a2.0_amd64.deb");

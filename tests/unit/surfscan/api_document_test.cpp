@@ -44,12 +44,12 @@ TEST_F(ApiDocument, LineFormAndEscapes) {
 
 TEST_F(ApiDocument, WriteThenReadRestoresRecords) {
   const std::string document = path("api.json");
-  writeJson({}, document);
+  ASSERT_TRUE(writeJson({}, document));
   EXPECT_FALSE(std::filesystem::exists(document)) << "an empty list must not create the file";
 
   const HeaderApi first{"a.h", {{"std::vector<int> f(int x)", "f", "std", "int x"}}, {}};
   const HeaderApi second{"b.h", {}, {{"struct:p", {"int p::x", "int p::y"}}}};
-  writeJson({encodeHeaderApi(first), encodeHeaderApi(second)}, document);
+  ASSERT_TRUE(writeJson({encodeHeaderApi(first), encodeHeaderApi(second)}, document));
   const std::string text = readAll(document);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   EXPECT_EQ(text.back(), '\n');

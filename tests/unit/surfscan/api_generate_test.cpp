@@ -45,7 +45,7 @@ protected:
   }
   std::string generate(TagRunMode mode) {
     const fs::path before = fs::current_path();
-    EXPECT_EQ(createJson(m_tree.string(), ".", "debian/api.json", "0", {""}, mode), Verdict::Passed);
+    EXPECT_EQ(createJson(m_tree.string(), "debian/api.json", mode), Verdict::Passed);
     EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
     return fs::exists(m_tree / "debian/api.json") ? readAll(m_tree / "debian/api.json") : "<none>";
   }
@@ -138,7 +138,7 @@ TEST_F(ApiGenerate, TheTreeSteersNothingAndNothingOutsideItIsScanned) {
 }
 
 TEST_F(ApiGenerate, TreeThatCannotBeEnteredFails) {
-  EXPECT_EQ(createJson((m_tree / "missing").string(), ".", "debian/api.json", "0", {""}), Verdict::Failed);
+  EXPECT_EQ(createJson((m_tree / "missing").string(), "debian/api.json"), Verdict::Failed);
 }
 
 TEST_F(ApiGenerate, EmptyScanRootOrDocumentPathFails) {
@@ -151,7 +151,7 @@ TEST_F(ApiGenerate, TreeWithoutDebianDirectoryIsAFailedGeneration) {
   write("a.h", "int a(void);\n");
   const fs::path before = fs::current_path();
   testing::internal::CaptureStderr();
-  const Outcome<Verdict> generated = createJson(m_tree.string(), ".", "debian/api.json", "0", {""});
+  const Outcome<Verdict> generated = createJson(m_tree.string(), "debian/api.json");
   const std::string logged = testing::internal::GetCapturedStderr();
   EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
   EXPECT_EQ(generated, Verdict::Failed);

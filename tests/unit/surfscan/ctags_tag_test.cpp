@@ -79,8 +79,10 @@ TEST(CtagsTag, ReadCTagsStreamsEveryCompleteLine) {
   const std::string tagFile = directory->path() + "/tags";
   // A tag line far longer than one read.
   const std::string longName(200000, 'n');
-  std::ofstream(tagFile, std::ios::binary) << R"j({"_type": "ptag", "name": "P", "path": "0.0"})j" << "\n"
-                                           << R"j({"name": ")j" << longName << R"j(", "kind": "macro"})j" << "\n"
+  std::ofstream(tagFile, std::ios::binary) << R"j({"_type": "ptag", "name": "P", "path": "0.0"})j"
+                                           << "\n"
+                                           << R"j({"name": ")j" << longName << R"j(", "kind": "macro"})j"
+                                           << "\n"
                                            << R"j({"name": "cut", "kind": "macro"})j";
   std::vector<CTagsStruct> tags;
   ASSERT_TRUE(readCTags(tagFile, [&](const CTagsStruct& tag) { tags.push_back(tag); }));

@@ -21,7 +21,8 @@ std::set<std::string> findPrints(const fs::path& tree, const std::string& patter
   request.workingDirectory = tree.string();
   request.output = platform::OutputMode::StdoutOnly;
   std::set<std::string> found;
-  for (std::string& path : platform::splitLines(platform::runProcess(request).output, platform::LastPiece::DropIfEmpty)) {
+  for (std::string& path :
+       platform::splitLines(platform::runProcess(request).output, platform::LastPiece::DropIfEmpty)) {
     found.insert(std::move(path));
   }
   return found;
@@ -57,9 +58,9 @@ TEST(TreeNameIndex, FindsWhatFindPrintsForEachName) {
   ASSERT_EQ(mkfifo((tree / "include/fifo.h").c_str(), 0600), 0);
 
   const TreeNameIndex index(tree.string());
-  for (const std::string pattern : {"a.h", "b.h", "dir.h", "only_outside.h", "linked.h", "dangling.h", "fifo.h",
-                                    "out", "sublink", "missing.h", "odd[1].h", "star*.h", "*.h", "[ab].h", "?.h",
-                                    "odd\\[1].h", "sub"}) {
+  for (const std::string pattern :
+       {"a.h", "b.h", "dir.h", "only_outside.h", "linked.h", "dangling.h", "fifo.h", "out", "sublink", "missing.h",
+        "odd[1].h", "star*.h", "*.h", "[ab].h", "?.h", "odd\\[1].h", "sub"}) {
     std::set<std::string> found;
     index.findName(pattern, found);
     EXPECT_EQ(found, findPrints(tree, pattern)) << pattern;

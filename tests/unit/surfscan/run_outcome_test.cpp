@@ -23,7 +23,7 @@ TEST(RunOutcome, FatalPathsCarryTheirMessageToMain) {
   EXPECT_EQ(reportStop(made.error()), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Error]  mkdirreportfail\n程序退出.\n");
 
-  const Outcome<SourceMap> sources = getSourceName(dir);
+  const Outcome<SourceMap> sources = getSourceName("apt", dir);
   ASSERT_FALSE(sources) << "a directory is no change list";
   EXPECT_EQ(sources.error().message, dir + " read fail.");
   EXPECT_EQ(sources.error().status, 1);

@@ -25,12 +25,22 @@ TEST(ReportFile, AppendsAndNeverTruncates) {
   ASSERT_EQ(stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0755u);
 
-  ::testing::internal::CaptureStdout();
-  writeString(directory->path() + "/no/such.txt", "x\n");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Warning]  open " + directory->path() +
-                                                          "/no/such.txt: no such file or directory\n"
-                                                          "[Warning]  Write x\n to " +
-                                                          directory->path() + "/no/such.txt Fail.\n");
+  // The warning names the real reason the file could not be opened.
+  std::ofstream(directory->path() + "/file") << "x";
+  const struct {
+    std::string path;
+    std::string reason;
+  } failures[] = {
+      {directory->path() + "/no/such.txt", "no such file or directory"},
+      {directory->path(), "is a directory"},
+      {directory->path() + "/file/x.txt", "not a directory"},
+  };
+  for (const auto& failure : failures) {
+    ::testing::internal::CaptureStdout();
+    writeString(failure.path, "x\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Warning]  open " + failure.path + ": " + failure.reason +
+                                                            "\n[Warning]  Write x\n to " + failure.path + " Fail.\n");
+  }
 }
 
 TEST(ConsoleLog, Levels) {

@@ -293,7 +293,7 @@ TEST_F(WorkbookTest, UntouchedEntriesKeepTheirBytes) {
 TEST_F(WorkbookTest, RefusesFilesThatAreNotReadableWorkbooks) {
   std::ofstream(path("text.xlsx")) << "just some text, not a zip archive";
   std::ofstream(path("empty.xlsx"));
-  Workbook::create().save(path("good.xlsx"));
+  ASSERT_TRUE(Workbook::create().save(path("good.xlsx")));
   {
     std::ifstream in(path("good.xlsx"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
