@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "platform/contained_file.h"
 #include "platform/file_util.h"
@@ -389,24 +390,6 @@ void walkBranches(const std::string& text, std::map<std::string, std::string> ma
   }
 }
 
-// The include guard of a header: "#ifndef X" then "#define X" as its first directives.
-std::string includeGuard(const std::string& text) {
-  std::vector<Directive> first;
-  for (const std::string& line : platform::splitAt(text, '\n')) {
-    if (std::optional<Directive> directive = directiveOf(line)) {
-      first.push_back(std::move(*directive));
-      if (first.size() == 2) {
-        break;
-      }
-    }
-  }
-  if (first.size() == 2 && first[0].keyword == "ifndef" && first[1].keyword == "define" &&
-      firstWord(first[0].rest) == firstWord(first[1].rest)) {
-    return firstWord(first[0].rest);
-  }
-  return "";
-}
-
 std::map<std::string, std::string> combined(const HostMacros& macros) {
   std::map<std::string, std::string> all = macros.installed;
   for (const auto& [name, replacement] : macros.predefined) {
@@ -481,19 +464,26 @@ std::optional<std::map<std::string, std::string>> hostPredefinedMacros() {
 }
 
 HeaderMacros definedMacros(const std::string& text, const HostMacros& macros) {
-  const std::string guard = includeGuard(text);
   HeaderMacros found;
+  // "#ifndef X" then "#define X": an include guard, or a default the user may
+  // replace; neither decides another header's branches.
+  std::string guarded;
   walkBranches(text, macros.predefined, {},
                [&](const std::string& line, bool kept, const std::optional<Directive>& directive, const auto&) {
                  // configure's way of leaving a macro off: "/* #undef NAME */".
                  if (const std::size_t undef = line.find("/* #undef "); undef != std::string::npos) {
                    found.undefined.insert(firstWord(line.substr(undef + 10)));
                  }
-                 if (!directive || directive->keyword != "define") {
+                 if (!directive) {
+                   return;
+                 }
+                 const std::string previous =
+                     std::exchange(guarded, directive->keyword == "ifndef" ? firstWord(directive->rest) : "");
+                 if (directive->keyword != "define") {
                    return;
                  }
                  auto [name, replacement] = definitionOf(directive->rest);
-                 if (name.empty() || name == guard) {
+                 if (name.empty() || name == previous) {
                    return;
                  }
                  if (kept) {

@@ -48,7 +48,9 @@ TEST(HostView, BranchesDecidedOnTheHost) {
 
 TEST(HostView, MacrosAHeaderDefines) {
   const std::map<std::string, std::string> defined = definedMacros(
-      "#ifndef V_H\n#define V_H\n#define ON 1\n#ifdef _WIN32\n#define WIN 1\n#endif\n#define F(x) x\n#endif", kHost);
+      "#ifdef __cplusplus\nextern \"C\" {\n#endif\n#ifndef V_H\n#define V_H\n#define ON 1\n#ifdef _WIN32\n#define WIN "
+      "1\n#endif\n#define F(x) x\n#endif",
+      kHost);
   EXPECT_EQ(defined.size(), 2u);
   EXPECT_EQ(defined.at("ON"), "1");
   EXPECT_TRUE(defined.contains("F"));
