@@ -92,23 +92,23 @@ BAR_CHANGES = {
 # Only what users of the installed headers see changes: parameter names,
 # an attribute macro on the next line, a move to another header and a
 # Windows-only declaration make no entry.
-QUX_CHANGES = {
+GRAULT_CHANGES = {
     # Generated: only the -dev package holds it; 1.1 turns ICU off.
-    "debian/installed-headers/usr/include/qux/quxconfig.h": [
-        "[Add_export_fun] : int qux_config_version(void)",
-        "[Chg_export_struct] : <macro> below\n\t\tdel [QUX_WITH_ICU]",
+    "debian/installed-headers/usr/include/grault/graultconfig.h": [
+        "[Add_export_fun] : int grault_config_version(void)",
+        "[Chg_export_struct] : <macro> below\n\t\tdel [GRAULT_WITH_ICU]",
     ],
-    "include/qux.h": [
-        "[Pub_export_fun] : < qux_attach > visibility change : [QUX_STATIC_API] -> [QUX_API]",
-        "[Chg_export_fun] : < qux_dup > args change : (struct qux_handle*) -> (const struct qux_handle*)",
-        "[Dep_export_fun] : < qux_size > deprecated",
-        "[Chg_export_struct] : <struct:qux_handle> below\n\t\tadd [int qux_handle::flags]",
-        "[Chg_export_struct] : <struct:qux_codec> below"
-        "\n\t\tdel [void * qux_codec::icu_in]\n\t\tdel [void * qux_codec::icu_out]",
+    "include/grault.h": [
+        "[Pub_export_fun] : < grault_attach > visibility change : [GRAULT_STATIC_API] -> [GRAULT_API]",
+        "[Chg_export_fun] : < grault_dup > args change : (struct grault_handle*) -> (const struct grault_handle*)",
+        "[Dep_export_fun] : < grault_size > deprecated",
+        "[Chg_export_struct] : <struct:grault_handle> below\n\t\tadd [int grault_handle::flags]",
+        "[Chg_export_struct] : <struct:grault_codec> below"
+        "\n\t\tdel [void * grault_codec::icu_in]\n\t\tdel [void * grault_codec::icu_out]",
     ],
-    "include/quxerr.h": ["[Add_export_struct] : macro [[QUX_ERR_H]]"],
+    "include/graulterr.h": ["[Add_export_struct] : macro [[GRAULT_ERR_H]]"],
     # In both trees, installed by 1.1 only: newly exported.
-    "include/quxfile.h": ["[Add_export_fun] : int qux_file_read(void * buffer,int size)"],
+    "include/graultfile.h": ["[Add_export_fun] : int grault_file_read(void * buffer,int size)"],
 }
 
 
@@ -260,13 +260,13 @@ class ApiCheckTest(SurfscanCase):
         self.assertEqual(parseApiReport(self.read("report", "api", "bar.txt")), [("bar 1:2.0+b1 --> 1:2.1", BAR_CHANGES)])
 
     def test_verdicts_as_a_compiler_reads_the_installed_headers(self):
-        proc = self.check("qux", "1.0", "1.1")
-        self.assertEqual(proc.stdout, "[Ok]  Have change: qux 1.0 --> 1.1\n")
-        [(label, changes)] = parseApiReport(self.read("report", "api", "qux.txt"))
-        self.assertEqual(label, "qux 1.0 --> 1.1")
-        self.assertEqual(changes, QUX_CHANGES)
+        proc = self.check("grault", "1.0", "1.1")
+        self.assertEqual(proc.stdout, "[Ok]  Have change: grault 1.0 --> 1.1\n")
+        [(label, changes)] = parseApiReport(self.read("report", "api", "grault.txt"))
+        self.assertEqual(label, "grault 1.0 --> 1.1")
+        self.assertEqual(changes, GRAULT_CHANGES)
         # The -dev package exists only as a binNMU of the new source version.
-        self.assertTrue(os.path.isfile(self.path("sources", "new", "libqux-dev_1.1+b1_amd64.deb")))
+        self.assertTrue(os.path.isfile(self.path("sources", "new", "libgrault-dev_1.1+b1_amd64.deb")))
 
     def test_change_list_with_bad_names_fails_like_a_fetch(self):
         with open(self.path("changes.txt"), "w") as f:

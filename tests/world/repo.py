@@ -126,25 +126,25 @@ def _bazBuild(tree, out, ma, upstream):
     _run(["gcc", "-O2", os.path.join(tree, "baz.c"), "-o", os.path.join(out, "baz")])
 
 
-def _quxLayout(ma, upstream):
-    headers = [("usr/include/qux/qux.h", ("source", "include/qux.h")),
-               ("usr/include/qux/quxconfig.h", ("file", "quxconfig.h"))]
+def _graultLayout(ma, upstream):
+    headers = [("usr/include/grault/grault.h", ("source", "include/grault.h")),
+               ("usr/include/grault/graultconfig.h", ("file", "graultconfig.h"))]
     if upstream == "1.1":
-        headers += [("usr/include/qux/quxerr.h", ("source", "include/quxerr.h")),
-                    ("usr/include/qux/quxfile.h", ("source", "include/quxfile.h"))]
-    return {"libqux-dev": headers}
+        headers += [("usr/include/grault/graulterr.h", ("source", "include/graulterr.h")),
+                    ("usr/include/grault/graultfile.h", ("source", "include/graultfile.h"))]
+    return {"libgrault-dev": headers}
 
 
-def _quxBuild(tree, out, ma, upstream):
-    """Generates quxconfig.h, which only the -dev package holds (as sqlite3.h
+def _graultBuild(tree, out, ma, upstream):
+    """Generates graultconfig.h, which only the -dev package holds (as sqlite3.h
     or libxml2's xmlversion.h): 1.0 turns the ICU fields on, 1.1 adds a function."""
-    lines = ["#ifndef QUX_CONFIG_H", "#define QUX_CONFIG_H"]
+    lines = ["#ifndef GRAULT_CONFIG_H", "#define GRAULT_CONFIG_H"]
     if upstream == "1.0":
-        lines += ["#define QUX_WITH_ICU 1"]
+        lines += ["#define GRAULT_WITH_ICU 1"]
     else:
-        lines += ["/* #undef QUX_WITH_ICU */", "int qux_config_version(void);"]
-    lines += ["int qux_config_flags(void);", "#endif", ""]
-    with open(os.path.join(out, "quxconfig.h"), "w") as f:
+        lines += ["/* #undef GRAULT_WITH_ICU */", "int grault_config_version(void);"]
+    lines += ["int grault_config_flags(void);", "#endif", ""]
+    with open(os.path.join(out, "graultconfig.h"), "w") as f:
         f.write("\n".join(lines))
 
 
@@ -189,11 +189,11 @@ SOURCES = [
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
-    {"name": "qux", "version": "1.0", "dir": "qux/1.0", "format": "3.0 (native)",
-     "layout": _quxLayout, "build": _quxBuild, "licenses": ["BSD-3-clause", "BSD"]},
+    {"name": "grault", "version": "1.0", "dir": "grault/1.0", "format": "3.0 (native)",
+     "layout": _graultLayout, "build": _graultBuild, "licenses": ["BSD-3-clause", "BSD"]},
     # Its -dev package exists only as a binNMU, as trixie's zlib1g-dev is +deb13u1.
-    {"name": "qux", "version": "1.1", "dir": "qux/1.1", "format": "3.0 (native)",
-     "layout": _quxLayout, "build": _quxBuild, "rebuilt": {"libqux-dev": "1.1+b1"},
+    {"name": "grault", "version": "1.1", "dir": "grault/1.1", "format": "3.0 (native)",
+     "layout": _graultLayout, "build": _graultBuild, "rebuilt": {"libgrault-dev": "1.1+b1"},
      "licenses": ["BSD-3-clause", "BSD"]},
     {"name": "hostile", "version": "1.0", "dir": "hostile/1.0", "format": "3.0 (native)",
      "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
