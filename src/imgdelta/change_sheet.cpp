@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imgdelta/change_blocks.h"
+#include "imgdelta/changelog_sheet.h"
 #include "imgdelta/iso_pkg_map.h"
 #include "imgdelta/rename_sheet.h"
 #include "imgdelta/sheet_layout.h"
@@ -46,15 +47,15 @@ void writeBlock(platform::xlsx::Workbook& workbook, SheetWriter& writer, int fir
   }
   for (int i = 0; i < width; ++i) {
     if (isNew) {
-      writer.header(first + i, 3, block.headers[i], style);
+      writer.header(first + i, 3, block.headers[static_cast<std::size_t>(i)], style);
     } else {
-      writer.measure(first + i, block.headers[i]);
+      writer.measure(first + i, block.headers[static_cast<std::size_t>(i)]);
     }
   }
   int row = 4;
   for (const auto& cells : block.rows) {
     for (int i = 0; i < width; ++i) {
-      writer.text(first + i, row, cells[i]);
+      writer.text(first + i, row, cells[static_cast<std::size_t>(i)]);
     }
     ++row;
   }
@@ -181,12 +182,24 @@ bool writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldIma
   }
   auto changes = isoPkgDiff(*oldMap, *newMap);
   auto pairs = findRenamePairs(changes, *oldMap, *newMap);
+  auto remarks = renameRemarks(pairs);
+  std::vector<ChangelogRow> changelogs;
+  if (settings.changelog) {
+    changelogs = gatherChangelogs(changes, pairs, *oldMap, *newMap, newImage, settings);
+    for (const auto& [name, remark] : cveRemarks(changelogs)) {
+      auto& text = remarks[name];
+      text = text.empty() ? remark : text + "|" + remark;
+    }
+  }
   // Without detail nothing can pair; an earlier detailed run's block is still cleared.
   const bool writesRenames = settings.withDetail || workbook.hasSheet(kRenameSheet);
-  auto written = writeChangeBlock(workbook, oldImage.arch, changes, settings.withDetail, renameRemarks(pairs));
+  auto written = writeChangeBlock(workbook, oldImage.arch, changes, settings.withDetail, remarks);
   platform::Result<void> renamesWritten;
   if (written && writesRenames) {
     renamesWritten = writeRenameBlock(workbook, oldImage.arch, pairs);
+  }
+  if (written && renamesWritten && settings.changelog) {
+    renamesWritten = writeChangelogBlock(workbook, oldImage.arch, changelogs);
   }
   if (!written || !renamesWritten) {
     reportUnreadableSheet(written ? renamesWritten.error() : written.error(), settings.xlsxName);
@@ -195,6 +208,9 @@ bool writeChangeSheet(platform::xlsx::Workbook& workbook, const IsoImage& oldIma
   std::cout << kChangeSheet << " " << oldImage.arch << " finish\n";
   if (writesRenames) {
     std::cout << kRenameSheet << " " << oldImage.arch << " finish\n";
+  }
+  if (settings.changelog) {
+    std::cout << kChangelogSheet << " " << oldImage.arch << " finish\n";
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "imgdelta/changelog_report.h"
 #include "imgdelta/iso_file.h"
 #include "imgdelta/iso_pkg_map.h"
 #include "imgdelta/pkg_diff.h"
@@ -17,8 +18,12 @@ bool reportMissing(const std::string& image) {
   return true;
 }
 
-platform::Result<PkgMap> packageMap(const std::string& path, const Settings& settings) {
-  auto image = imageForPkgMap(path, settings);
+platform::Result<IsoImage> imageFor(const std::string& path, const Settings& settings) {
+  // The changelogs of a diff are fetched for the new image's architecture.
+  return settings.changelog ? readIsoImage(path) : imageForPkgMap(path, settings);
+}
+
+platform::Result<PkgMap> packageMap(const platform::Result<IsoImage>& image, const Settings& settings) {
   if (!image) {
     return tl::unexpected(image.error());
   }
@@ -44,6 +49,9 @@ std::string helpText() {
          "    IMGDELTA_SHOW_RENAME=[true|false]            \t 两个镜像对比时追加输出重命名软件包(Rename行)             "
          "  "
          "\t default=false\n"
+         "    IMGDELTA_CHANGELOG=[true|false]              \t "
+         "两个镜像对比时读取升级软件包的变更日志(Changelog行,变更日志表)   "
+         "\t default=false\n"
          "\n参数:\n"
          "    imgdelta                            \t\t# 打印帮助文档\n"
          "    imgdelta ISOA.iso                   \t\t# 输出镜像中预装列表列表\n"
@@ -63,7 +71,7 @@ int showIsoPkgList(const std::string& image, const Settings& settings) {
   if (reportMissing(image)) {
     return 1;
   }
-  auto map = packageMap(image, settings);
+  auto map = packageMap(imageForPkgMap(image, settings), settings);
   if (!map) {
     reportUnreadableImage(map.error());
     return 1;
@@ -80,12 +88,13 @@ int showIsoPkgDiff(const std::string& oldImage, const std::string& newImage, con
   if (reportMissing(oldImage) || reportMissing(newImage)) {
     return 1;
   }
-  auto oldMap = packageMap(oldImage, settings);
+  auto oldMap = packageMap(imageFor(oldImage, settings), settings);
   if (!oldMap) {
     reportUnreadableImage(oldMap.error());
     return 1;
   }
-  auto newMap = packageMap(newImage, settings);
+  const auto newIso = imageFor(newImage, settings);
+  auto newMap = packageMap(newIso, settings);
   if (!newMap) {
     reportUnreadableImage(newMap.error());
     return 1;
@@ -98,10 +107,16 @@ int showIsoPkgDiff(const std::string& oldImage, const std::string& newImage, con
     }
   }
   // Off by default: the diff's lines stay exactly as scripts read them.
+  const auto pairs = findRenamePairs(changes, *oldMap, *newMap);
   if (settings.showRename) {
-    for (const auto& pair : findRenamePairs(changes, *oldMap, *newMap)) {
+    for (const auto& pair : pairs) {
       out += "Rename " + pair.oldName + " " + pair.newName + " " + pair.oldVersion + " -> " + pair.newVersion + " " +
              pair.change + " " + pair.link + "\n";
+    }
+  }
+  if (settings.changelog) {
+    for (const auto& row : gatherChangelogs(changes, pairs, *oldMap, *newMap, *newIso, settings)) {
+      out += changelogLine(row) + "\n";
     }
   }
   std::cout << out << std::flush;

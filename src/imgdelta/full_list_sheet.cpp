@@ -23,7 +23,7 @@ void setPkgAll(platform::xlsx::Workbook& workbook, const ArchMap& archMap, bool 
     int first = width * block++;
     setCellTitle(workbook, sheet, cellAt(first, 2), cellAt(first + width - 1, 2), arch, style);
     for (int i = 0; i < width; ++i) {
-      writer.header(first + i, 3, headers[i], style);
+      writer.header(first + i, 3, headers[static_cast<std::size_t>(i)], style);
     }
     int row = 4;
     for (const auto& [name, info] : packages) {

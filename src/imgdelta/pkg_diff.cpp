@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "imgdelta/version_compare.h"
+#include "platform/version_compare.h"
 
 namespace {
 
@@ -46,10 +46,10 @@ std::string sizeChange(const std::string& oldSize, const std::string& newSize) {
 }
 
 std::string versionChangeKind(const std::string& oldVersion, const std::string& newVersion) {
-  if (ver_is_gt(newVersion, oldVersion)) {
+  if (platform::ver_is_gt(newVersion, oldVersion)) {
     return "Upgrade";
   }
-  if (ver_is_gt(oldVersion, newVersion)) {
+  if (platform::ver_is_gt(oldVersion, newVersion)) {
     return "Downgrade";
   }
   return "";

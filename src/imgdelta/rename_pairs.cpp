@@ -7,9 +7,9 @@
 #include <optional>
 #include <set>
 
-#include "imgdelta/version_compare.h"
 #include "platform/debian_syntax.h"
 #include "platform/text.h"
+#include "platform/version_compare.h"
 
 namespace {
 
@@ -163,19 +163,19 @@ bool relationHolds(const Relation& relation, const std::string& version) {
     return true;
   }
   if (op == "<<" || op == "<") {
-    return ver_is_gt(other, version);
+    return platform::ver_is_gt(other, version);
   }
   if (op == "<=") {
-    return !ver_is_gt(version, other);
+    return !platform::ver_is_gt(version, other);
   }
   if (op == "=") {
-    return !ver_is_gt(version, other) && !ver_is_gt(other, version);
+    return !platform::ver_is_gt(version, other) && !platform::ver_is_gt(other, version);
   }
   if (op == ">=") {
-    return !ver_is_gt(other, version);
+    return !platform::ver_is_gt(other, version);
   }
   if (op == ">>" || op == ">") {
-    return ver_is_gt(version, other);
+    return platform::ver_is_gt(version, other);
   }
   return false;
 }

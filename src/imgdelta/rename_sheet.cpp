@@ -1,7 +1,7 @@
 #include "imgdelta/rename_sheet.h"
 
+#include "imgdelta/arch_block.h"
 #include "imgdelta/sheet_layout.h"
-#include "imgdelta/sheet_writer.h"
 
 namespace {
 
@@ -16,49 +16,11 @@ std::vector<std::string> cellsOf(const RenamePair& pair) {
 
 platform::Result<void> writeRenameBlock(platform::xlsx::Workbook& workbook, const std::string& arch,
                                         const std::vector<RenamePair>& pairs) {
-  const std::string sheet = kRenameSheet;
-  int style = createSheetStyle(workbook);
-  if (!workbook.hasSheet(sheet)) {
-    (void)workbook.addSheet(sheet);
-  }
-  int block = 0;
-  bool isNew = false;
-  for (;; ++block) {
-    auto name = readCell(workbook, sheet, kWidth * block, 2);
-    if (!name) {
-      return tl::unexpected(name.error());
-    }
-    if (name->empty() || *name == arch) {
-      isNew = name->empty();
-      break;
-    }
-  }
-  const int first = kWidth * block;
-  SheetWriter writer(workbook, sheet);
-  if (isNew) {
-    setCellTitle(workbook, sheet, cellAt(first, 2), cellAt(first + kWidth - 1, 2), arch, style);
-  }
-  for (int i = 0; i < kWidth; ++i) {
-    if (isNew) {
-      writer.header(first + i, 3, kHeaders[i], style);
-    } else {
-      writer.measure(first + i, kHeaders[i]);
-    }
-  }
-  int row = 4;
+  std::vector<std::vector<std::string>> rows;
   for (const auto& pair : pairs) {
-    auto cells = cellsOf(pair);
-    for (int i = 0; i < kWidth; ++i) {
-      writer.text(first + i, row, cells[i]);
-    }
-    ++row;
+    rows.push_back(cellsOf(pair));
   }
-  if (auto cleared = writer.clearRowsBelow(first, kWidth, row); !cleared) {
-    return cleared;
-  }
-  setCellTitle(workbook, sheet, "A1", cellAt(first + kWidth - 1, 1), sheet, style);
-  writer.layOut();
-  return {};
+  return writeArchBlock(workbook, kRenameSheet, arch, kHeaders, rows);
 }
 
 platform::Result<std::vector<std::pair<std::string, std::vector<RenamePair>>>> readRenameBlocks(

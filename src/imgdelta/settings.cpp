@@ -23,7 +23,7 @@ std::string xlsxNameFor(const std::string& value) {
 }
 
 Settings makeSettings(const char* asRoot, const char* aptTool, const char* password, const char* xlsxName,
-                      const char* showRename) {
+                      const char* showRename, const char* changelog) {
   Settings result;
   result.asRoot = asRoot != nullptr && std::strcmp(asRoot, "true") == 0;
   result.aptTool = aptTool != nullptr ? aptTool : "";
@@ -31,13 +31,14 @@ Settings makeSettings(const char* asRoot, const char* aptTool, const char* passw
   result.sudoPassword = password != nullptr ? password : "";
   result.xlsxName = xlsxNameFor(xlsxName != nullptr ? xlsxName : "");
   result.showRename = showRename != nullptr && std::strcmp(showRename, "true") == 0;
+  result.changelog = changelog != nullptr && std::strcmp(changelog, "true") == 0;
   return result;
 }
 
 Settings loadSettings() {
-  Settings settings =
-      makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"), std::getenv(kPasswordVariable),
-                   std::getenv("IMGDELTA_XLSX_NAME"), std::getenv("IMGDELTA_SHOW_RENAME"));
+  Settings settings = makeSettings(std::getenv("IMGDELTA_AS_ROOT"), std::getenv("IMGDELTA_APT_TOOL"),
+                                   std::getenv(kPasswordVariable), std::getenv("IMGDELTA_XLSX_NAME"),
+                                   std::getenv("IMGDELTA_SHOW_RENAME"), std::getenv("IMGDELTA_CHANGELOG"));
   settings.progress = platform::ProgressLines::fromEnvironment().enabled();
   return settings;
 }

@@ -15,6 +15,7 @@ struct Settings {
   std::string xlsxName;      // the workbook file that IMGDELTA_XLSX_NAME names (see xlsxNameFor)
   bool progress = false;     // progress lines on standard error (KIT_PROGRESS, or a terminal)
   bool showRename = false;   // IMGDELTA_SHOW_RENAME is exactly "true": diff mode adds rename lines
+  bool changelog = false;    // IMGDELTA_CHANGELOG is exactly "true": changelog entries of upgraded packages
 };
 
 // Returns the workbook file name for a value of IMGDELTA_XLSX_NAME: the default
@@ -24,7 +25,7 @@ std::string xlsxNameFor(const std::string& value);
 
 // Builds the settings from the values of the variables (nullptr when unset).
 Settings makeSettings(const char* asRoot, const char* aptTool, const char* password, const char* xlsxName = nullptr,
-                      const char* showRename = nullptr);
+                      const char* showRename = nullptr, const char* changelog = nullptr);
 
 // Reads the settings from the process environment (progress from KIT_PROGRESS
 // and whether standard error is a terminal).

@@ -13,6 +13,7 @@ inline constexpr const char* kReasonSheet = "新增／删除软件原因备注";
 inline constexpr const char* kReasonTitle = "新增/删除软件原因备注";
 inline constexpr const char* kPlaceholderSheet = "Sheet1";
 inline constexpr const char* kRenameSheet = "重命名软件包";
+inline constexpr const char* kChangelogSheet = "变更日志";
 
 // Registers the style of title, architecture and header cells: a solid FF7F24
 // fill and centred text; returns its index.

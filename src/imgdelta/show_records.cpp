@@ -1,27 +1,9 @@
 #include "imgdelta/show_records.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
-
-const std::string_view kPackageField = "Package: ";
-
-// Returns the value of the record's only Package field; nothing when it has
-// none or more than one.
-std::optional<std::string_view> packageOf(std::string_view record) {
-  std::optional<std::string_view> package;
-  std::size_t start = 0;
-  while (start < record.size()) {
-    const std::size_t end = record.find('\n', start);
-    const std::string_view line = record.substr(start, end - start);
-    if (line.starts_with(kPackageField)) {
-      if (package) {
-        return std::nullopt;
-      }
-      package = line.substr(kPackageField.size());
-    }
-    start = end == std::string_view::npos ? record.size() : end + 1;
-  }
-  return package;
-}
 
 // Tells whether a Package field names the package: its name, or the name with
 // an architecture qualifier.
@@ -29,50 +11,57 @@ bool namesPackage(std::string_view package, std::string_view name) {
   return package == name || (package.starts_with(name) && package.substr(name.size()).starts_with(':'));
 }
 
+// Records that named no asked package, found after the answer of the name at
+// index after (names.size() when none was answered yet).
+struct ForeignRun {
+  std::size_t after;
+  platform::Deb822Stanza first;
+};
+
 }  // namespace
 
-std::string firstShowRecord(std::string_view output) {
-  if (output.starts_with('\n')) {
-    return {};
-  }
-  const std::size_t end = output.find("\n\n");
-  std::string record(output.substr(0, end == std::string_view::npos ? output.size() : end + 1));
-  if (!record.empty() && record.back() != '\n') {
-    record.push_back('\n');
-  }
-  return record;
-}
-
-std::optional<std::vector<std::string>> splitShowOutput(std::string_view output,
-                                                        const std::vector<std::string>& names) {
-  std::vector<std::string> records(names.size());
-  std::size_t current = 0;
-  std::size_t start = 0;
-  while (start < output.size()) {
-    // A record is a run of non-empty lines ended by an empty line or the end;
-    // an empty record or an unterminated last line is not the plain form.
-    const std::size_t blank = output.find("\n\n", start);
-    const std::size_t end = blank == std::string_view::npos ? output.size() : blank + 1;
-    const std::string_view record = output.substr(start, end - start);
-    if (record.empty() || record.front() == '\n' || record.back() != '\n') {
-      return std::nullopt;
-    }
-    const auto package = packageOf(record);
-    if (!package) {
-      return std::nullopt;
-    }
-    std::size_t owner = current;
-    while (owner < names.size() && !namesPackage(*package, names[owner])) {
+std::vector<ShowAnswer> splitShowOutput(std::string_view output, const std::vector<std::string>& names) {
+  std::vector<ShowAnswer> answers(names.size());
+  std::vector<bool> found(names.size(), false);
+  std::vector<ForeignRun> foreign;
+  const std::size_t none = names.size();
+  std::size_t current = none;
+  for (platform::Deb822Stanza& record : platform::parseDeb822(output)) {
+    const std::optional<std::string_view> package = record.field("Package");
+    std::size_t owner = current == none ? 0 : current;
+    while (package && owner < names.size() && !namesPackage(*package, names[owner])) {
       ++owner;
     }
-    if (owner == names.size()) {
-      return std::nullopt;
+    if (!package || owner == names.size()) {
+      if (foreign.empty() || foreign.back().after != current) {
+        foreign.push_back({current, std::move(record)});
+      }
+      continue;
     }
     current = owner;
-    if (records[owner].empty()) {
-      records[owner] = record;
+    if (!found[owner]) {
+      found[owner] = true;
+      answers[owner] = {ShowAnswerKind::Found, std::move(record)};
     }
-    start = blank == std::string_view::npos ? output.size() : blank + 2;
   }
-  return records;
+  for (const ForeignRun& run : foreign) {
+    // The place of the run: the unanswered names after the one answered before it.
+    const std::size_t start = run.after == none ? 0 : run.after + 1;
+    std::size_t end = start;
+    while (end < names.size() && !found[end]) {
+      ++end;
+    }
+    if (end - start == 1) {
+      found[start] = true;
+      answers[start] = {ShowAnswerKind::Found, run.first};
+      continue;
+    }
+    // No name between two answered ones: either of them may be a pattern.
+    const std::size_t from = end == start && run.after != none ? run.after : start;
+    const std::size_t to = end == start ? std::min(end + 1, names.size()) : end;
+    for (std::size_t i = from; i < to; ++i) {
+      answers[i] = ShowAnswer{ShowAnswerKind::Unsure, platform::Deb822Stanza()};
+    }
+  }
+  return answers;
 }

@@ -3,22 +3,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
+#include <map>
 #include <set>
+#include <utility>
 
-#include "imgdelta/dpkg_status.h"
 #include "imgdelta/settings.h"
 #include "imgdelta/show_records.h"
 #include "platform/debian_syntax.h"
 #include "platform/process_runner.h"
-#include "platform/text.h"
 
 namespace {
 
 // The old and new image of a diff share most packages; their lookups are the same.
-std::map<std::vector<std::string>, std::string> g_showRecords;
+std::map<std::vector<std::string>, platform::Deb822Stanza> g_showRecords;
 
-const std::string kNoRecord;
+const platform::Deb822Stanza kNoRecord;
 
 // Room for the names of one run: a quarter of what the system allows for
 // arguments and environment together, within bounds that any system offers
@@ -50,10 +49,44 @@ platform::ProcessResult runShow(std::vector<std::string> argv) {
   return platform::runProcess(request);
 }
 
-// One run for all names; each name's first record, or nothing when the run
-// cannot stand for one run per name.
-std::optional<std::vector<std::string>> showTogether(const std::string& tool, const std::vector<std::string>& names,
-                                                     const std::string& arch) {
+// Folded relation fields continue on the next line; the rename rule reads them
+// as one line.
+std::string unfolded(std::string_view value) {
+  std::string text(value);
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+// Cuts names into runs whose argument vectors fit the budget.
+std::vector<std::vector<std::string>> chunksOf(const std::vector<std::string>& names, const std::string& arch) {
+  const std::size_t budget = argumentBudget();
+  std::vector<std::vector<std::string>> chunks;
+  std::size_t bytes = 0;
+  for (const std::string& name : names) {
+    // Each name costs its two arguments, their ends and their pointers.
+    const std::size_t cost = 2 * name.size() + arch.size() + 3 + 16;
+    if (chunks.empty() || bytes + cost > budget) {
+      chunks.emplace_back();
+      bytes = 0;
+    }
+    chunks.back().push_back(name);
+    bytes += cost;
+  }
+  return chunks;
+}
+
+// How one run over several names went.
+enum class RunOutcome {
+  Split,      // its answers are in answers (some may be Unsure)
+  NoneKnown,  // it failed without output: the tool knows none of the names
+  Failed,     // it failed otherwise: only single runs tell
+};
+
+// Asks about several names in one run and splits the answer. A run that fails
+// without output means "none known" only from a tool that answered several
+// names at once before; one that refuses several names fails the same way.
+RunOutcome showTogether(const std::string& tool, const std::vector<std::string>& names, const std::string& arch,
+                        bool severalWork, std::vector<ShowAnswer>& answers) {
   std::vector<std::string> argv = {tool, "show"};
   for (const std::string& name : names) {
     argv.push_back(name + ":" + arch);
@@ -61,70 +94,27 @@ std::optional<std::vector<std::string>> showTogether(const std::string& tool, co
   }
   const auto result = runShow(std::move(argv));
   if (!result.succeeded()) {
-    return std::nullopt;
+    return severalWork && result.started && result.termSignal == 0 && result.output.empty() ? RunOutcome::NoneKnown
+                                                                                            : RunOutcome::Failed;
   }
-  auto records = splitShowOutput(result.output, names);
-  if (!records) {
-    return std::nullopt;
-  }
-  // A name without a record is a package the tool does not know, or one that
-  // it skipped among several, or one that apt answers another way when alone
-  // (a name that names no package is read as a pattern, whose matches may be
-  // listed under the names that follow). Only its own run tells them apart.
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if ((*records)[i].empty() && !showRecord(tool, names[i], arch).empty()) {
-      return std::nullopt;
-    }
-  }
-  return records;
-}
-
-// Asks about the names from first on (of total); progress counts them.
-void showChunk(const std::string& tool, const std::vector<std::string>& names, const std::string& arch,
-               std::size_t first, std::size_t total, const platform::ProgressLines& progress) {
-  const std::string forArch = arch.empty() ? "" : " for " + arch;
-  std::optional<std::vector<std::string>> records;
-  if (names.size() > 1) {
-    progress.step(first + names.size(), total,
-                  "show " + std::to_string(names.size()) + " packages with " + tool + forArch);
-    records = showTogether(tool, names, arch);
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (records) {
-      g_showRecords.emplace(showArgv(tool, names[i], arch), (*records)[i]);
-    } else {
-      progress.step(first + i + 1, total, "show " + names[i] + forArch);
-      showRecord(tool, names[i], arch);
-    }
-  }
+  answers = splitShowOutput(result.output, names);
+  return RunOutcome::Split;
 }
 
 }  // namespace
 
-SourceAndSize parseShowRecord(const std::string& name, const std::string& output) {
+SourceAndSize parseShowRecord(const std::string& name, const platform::Deb822Stanza& record) {
   SourceAndSize result{name, ""};
-  int matched = 0;
-  auto lines = platform::splitLines(output, platform::LastPiece::Keep);
-  result.relations = relationFields(lines, 0);
-  for (const auto& line : lines) {
-    if (line.empty()) {
-      break;
-    }
-    if (line.starts_with("Source: ")) {
-      result.source = fieldWord(line);
-      ++matched;
-    } else if (line.starts_with("Installed-Size: ")) {
-      result.size = fieldWord(line);
-      ++matched;
-    }
-    if (matched == 3) {
-      break;
-    }
+  if (const auto source = record.field("Source")) {
+    result.source = std::string(platform::firstWordOf(*source));
   }
+  result.size = std::string(platform::firstWordOf(record.fieldOr("Installed-Size")));
+  result.relations = {unfolded(record.fieldOr("Provides")), unfolded(record.fieldOr("Replaces")),
+                      unfolded(record.fieldOr("Breaks"))};
   return result;
 }
 
-const std::string& showRecord(const std::string& tool, const std::string& name, const std::string& arch) {
+const platform::Deb822Stanza& showRecord(const std::string& tool, const std::string& name, const std::string& arch) {
   if (tool.empty() || !isLookupSafe(name, arch)) {
     return kNoRecord;
   }
@@ -133,7 +123,7 @@ const std::string& showRecord(const std::string& tool, const std::string& name, 
   if (found != g_showRecords.end()) {
     return found->second;
   }
-  auto record = firstShowRecord(runShow(argv).output);
+  auto record = platform::firstDeb822Stanza(runShow(argv).output);
   return g_showRecords.emplace(std::move(argv), std::move(record)).first->second;
 }
 
@@ -150,20 +140,52 @@ void showRecords(const std::string& tool, const std::vector<std::string>& names,
       asked.push_back(name);
     }
   }
-  const std::size_t budget = argumentBudget();
+  const std::string forArch = arch.empty() ? "" : " for " + arch;
   std::size_t done = 0;
-  while (done < asked.size()) {
-    // Each name costs its two arguments, their ends and their pointers.
-    std::size_t end = done;
-    std::size_t bytes = 0;
-    while (end < asked.size() && (end == done || bytes + 2 * asked[end].size() + arch.size() + 3 + 16 <= budget)) {
-      bytes += 2 * asked[end].size() + arch.size() + 3 + 16;
-      ++end;
+  const auto step = [&](std::size_t count, const std::string& what) {
+    done += count;
+    progress.step(std::min(done, asked.size()), asked.size(), what);
+  };
+  bool severalWork = false;
+  std::vector<std::string> alone;
+  std::vector<std::string> again;
+  // First one run for all names, then one for those it left without a record;
+  // whatever is still unsure after that is asked alone.
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<std::string> pending = round == 0 ? asked : std::exchange(again, {});
+    if (round == 1 && pending.size() == 1) {
+      alone.push_back(pending.front());
+      break;
     }
-    const std::vector<std::string> chunk(asked.begin() + static_cast<std::ptrdiff_t>(done),
-                                         asked.begin() + static_cast<std::ptrdiff_t>(end));
-    showChunk(tool, chunk, arch, done, asked.size(), progress);
-    done = end;
+    for (const auto& chunk : chunksOf(pending, arch)) {
+      if (chunk.size() == 1) {
+        alone.push_back(chunk.front());
+        continue;
+      }
+      step(round == 0 ? chunk.size() : 0, "show " + std::to_string(chunk.size()) + " packages with " + tool + forArch);
+      std::vector<ShowAnswer> answers;
+      const RunOutcome outcome = showTogether(tool, chunk, arch, severalWork, answers);
+      if (outcome == RunOutcome::Failed) {
+        alone.insert(alone.end(), chunk.begin(), chunk.end());
+        continue;
+      }
+      answers.resize(chunk.size());
+      severalWork = severalWork || outcome == RunOutcome::Split;
+      for (std::size_t i = 0; i < chunk.size(); ++i) {
+        const ShowAnswerKind kind = outcome == RunOutcome::NoneKnown ? ShowAnswerKind::Absent : answers[i].kind;
+        if (kind == ShowAnswerKind::Found || (kind == ShowAnswerKind::Absent && round == 1)) {
+          g_showRecords.emplace(showArgv(tool, chunk[i], arch), std::move(answers[i].record));
+        } else if (round == 0) {
+          again.push_back(chunk[i]);
+        } else {
+          alone.push_back(chunk[i]);
+        }
+      }
+    }
+  }
+  for (const std::string& name : alone) {
+    progress.step(std::min(++done, asked.size()), asked.size(), "show " + name + forArch);
+    showRecord(tool, name, arch);
   }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "imgdelta/pkg_info.h"
+#include "platform/deb822.h"
 #include "platform/progress.h"
 
 // A package's source name, installed size and relation fields as the package
@@ -15,24 +15,25 @@ struct SourceAndSize {
   PkgRelations relations{};
 };
 
-// Reads the first record of show output: the source defaults to the package
-// name, "Source: " and "Installed-Size: " lines set their second word; an empty
-// line or the third matching line ends the reading of these two. The relation
-// fields come from the whole first record.
-SourceAndSize parseShowRecord(const std::string& name, const std::string& output);
+// Reads a package's first show record: the source is the first word of its
+// Source field (the package name when it has none), the size that of its
+// Installed-Size field; the relation fields are taken whole, folded lines
+// joined with a blank.
+SourceAndSize parseShowRecord(const std::string& name, const platform::Deb822Stanza& record);
 
 // Returns the package's first show record, as "tool show name:arch name" prints
 // it (empty when there is none, or the tool is empty, or the name or the
 // architecture is not valid Debian syntax, which never reaches the tool).
 // Records are remembered per argument vector for the whole run, so each
 // distinct lookup starts the tool at most once.
-const std::string& showRecord(const std::string& tool, const std::string& name, const std::string& arch);
+const platform::Deb822Stanza& showRecord(const std::string& tool, const std::string& name, const std::string& arch);
 
 // Asks the tool about all names in one "show" run (a few when the argument
 // vector would grow too long) and remembers each name's first record, exactly
-// as showRecord would have found it. A name without a record is asked alone:
-// when that finds one, or the tool fails on several names, or its output
-// cannot be split by package, each name of the run is asked alone as before.
+// as showRecord would have found it. The names that run leaves without a
+// record are asked together in one more run; a name is asked alone only where
+// a run's output cannot be split by package (see splitShowOutput), or when a
+// tool that failed on several names has never answered several at once.
 // progress gets one line per tool run.
 void showRecords(const std::string& tool, const std::vector<std::string>& names, const std::string& arch,
                  const platform::ProgressLines& progress);

@@ -5,21 +5,15 @@
 #include <mutex>
 #include <utility>
 
-#include "pkgledger/field_lines.h"
+#include "pkgledger/data_split.h"
+#include "platform/deb822.h"
 #include "platform/debian_syntax.h"
 #include "platform/go_quote.h"
 #include "platform/logger.h"
 #include "platform/process_runner.h"
+#include "platform/text.h"
 
 namespace {
-
-bool hasPackageField(std::string_view stanza) {
-  bool found = false;
-  forEachFieldLine(stanza, [&found](std::string_view key, std::string_view value) {
-    found = found || (key == "Package" && !value.empty());
-  });
-  return found;
-}
 
 platform::Result<std::string> runShow(const std::string& name, bool source) {
   // Names come from list files and from tool output; only a valid name may
@@ -35,7 +29,7 @@ platform::Result<std::string> runShow(const std::string& name, bool source) {
     return platform::fail(result.failureText(), platform::firstErrorLine(result.output));
   }
   // apt-cache showsrc answers an unknown name with a warning and status 0.
-  if (source && !hasPackageField(firstStanza(result.output))) {
+  if (source && platform::firstDeb822Stanza(result.output).fieldOr("Package").empty()) {
     return platform::fail("no Package field in the answer", platform::firstErrorLine(result.output));
   }
   return result.output;
@@ -67,21 +61,25 @@ platform::Result<std::string> rememberedShow(const std::string& name, bool sourc
   return result;
 }
 
+std::string askArchitecture() {
+  platform::ProcessRequest request;
+  request.argv = {"apt-config", "dump", "--no-empty", "--format", "%v%n", "APT::Architecture"};
+  request.output = platform::OutputMode::StdoutOnly;
+  const platform::ProcessResult result = platform::runProcess(request);
+  return result.succeeded() ? std::string(platform::trimCharacters(result.output, " \t\n")) : std::string();
+}
+
 }  // namespace
 
 platform::Result<std::string> aptShowOutput(std::string_view name, bool source) {
-  const std::string word(firstWord(name));
-  auto output = rememberedShow(word, source);
-  if (!output) {
-    platform::logLine("[ERROR] in aptShow [pkgname=" + word + "] " + output.error().message + "\n");
-  }
-  return output;
+  return rememberedShow(std::string(firstWord(name)), source);
 }
 
-platform::Result<std::string> aptShow(std::string_view name, bool source) {
-  auto output = aptShowOutput(name, source);
-  if (!output) {
-    return output;
-  }
-  return std::string(firstStanza(*output));
+void logAptShowFailure(std::string_view name, const platform::Error& error) {
+  platform::logLine("[ERROR] in aptShow [pkgname=" + std::string(firstWord(name)) + "] " + error.message + "\n");
+}
+
+std::string aptArchitecture() {
+  static const std::string architecture = askArchitecture();
+  return architecture;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pkgledger/diff_command.h"
 #include "pkgledger/record_jobs.h"
 #include "pkgledger/report.h"
 #include "platform/contained_file.h"
@@ -19,9 +20,24 @@ constexpr std::size_t kListFileLimit = 256 * 1024 * 1024;
 
 void printUsage(const platform::OptionParser& parser) { std::fputs(usageText(parser).c_str(), stderr); }
 
+// Ends every run that gathered records: a run with failures must not end like a clean one.
+void printSummary(const std::vector<sourceInfo>& records) {
+  std::size_t sources = 0;
+  std::size_t licences = 0;
+  for (const sourceInfo& record : records) {
+    sources += record.Failures.source ? 1 : 0;
+    licences += record.Failures.licences ? 1 : 0;
+  }
+  std::fprintf(stderr, "Summary: %zu packages, %zu failed source look-ups, %zu failed licence fetches\n",
+               records.size(), sources, licences);
+}
+
 }  // namespace
 
 void declarePkgledgerOptions(platform::OptionParser& parser) {
+  parser.addString("diff",
+                   "this inventory compared with the one after it: -diff OLD NEW (JSON report, SPDX or "
+                   "CycloneDX file of pkgledger).");
   parser.addSwitch("h", "this help.");
   parser.addString("filename", "this SourceList or PackageList.");
   parser.addInteger("jobs", "this many packages gathered at once (1 to 32); the report is the same for any number.", 1);
@@ -29,7 +45,8 @@ void declarePkgledgerOptions(platform::OptionParser& parser) {
 }
 
 std::string usageText(const platform::OptionParser& parser) {
-  return "Usage:\n\tpkgledger [-h] [-filename filename] [-jobs N] [-output yaml/json/xlsx/spdx/cyclonedx]\n\n"
+  return "Usage:\n\tpkgledger [-h] [-filename filename] [-jobs N] [-output yaml/json/xlsx/spdx/cyclonedx]\n"
+         "\tpkgledger [-output json/xlsx] -diff OLD NEW\n\n"
          "Options:\n" +
          parser.listing() +
          "\nEnvironment:\n"
@@ -72,6 +89,9 @@ int runPkgledger(const std::vector<std::string>& args) {
     return 2;
   }
   const std::string filename = parser.getString("filename");
+  if (!parser.getSwitch("h") && !parser.getString("diff").empty()) {
+    return runInventoryDiff(parser.getString("diff"), parser.arguments(), parser.getString("output"));
+  }
   if (parser.getSwitch("h") || filename.empty()) {
     printUsage(parser);
     return 0;
@@ -102,5 +122,8 @@ int runPkgledger(const std::vector<std::string>& args) {
     return 1;
   }
   const auto progress = platform::ProgressLines::fromEnvironment();
-  return reportData(gatherRecords(*lines, static_cast<int>(jobs), progress), *plan) ? 0 : 1;
+  const std::vector<sourceInfo> records = gatherRecords(*lines, static_cast<int>(jobs), progress);
+  const bool written = reportData(records, *plan);
+  printSummary(records);
+  return written ? 0 : 1;
 }

@@ -7,7 +7,7 @@
 #include "platform/option_parser.h"
 #include "platform/result.h"
 
-// Declares the options -filename, -h, -jobs and -output on a parser.
+// Declares the options -diff, -filename, -h, -jobs and -output on a parser.
 void declarePkgledgerOptions(platform::OptionParser& parser);
 
 // Returns the usage text: the fixed head, the parser's option listing and the
@@ -25,8 +25,9 @@ std::vector<std::string> splitListLines(std::string_view content);
 [[nodiscard]] platform::Result<std::vector<std::string>> readListFile(const std::string& path);
 
 // Runs pkgledger on the arguments that follow the program name: reads the
-// list, gathers one record per line and writes the report, holding the
-// current directory's run lock throughout. Returns the exit status: 0 done or
+// list, gathers one record per line, writes the report and ends with a
+// summary line on standard error, holding the current directory's run lock
+// throughout; or, given -diff, compares two inventories (runInventoryDiff). Returns the exit status: 0 done or
 // usage shown, 1 another run holds the directory, list unreadable, SBOM settings
 // missing (the SPDX licence list, the vendor) or report not written, 2 bad options
 // (a -jobs value out of range included).

@@ -108,6 +108,17 @@ void writeComponent(platform::JsonWriter& json, const SbomPackage& package, cons
     json.endObject();
     json.endArray();
   }
+  if (package.packageType == "udeb") {
+    json.key("properties");
+    json.beginArray();
+    json.beginObject();
+    json.key("name");
+    json.string("debian:package-type");
+    json.key("value");
+    json.string(package.packageType);
+    json.endObject();
+    json.endArray();
+  }
   if (ancestor != nullptr) {
     // CycloneDX has no "built from"; a pedigree's ancestor is what a component derives from.
     json.key("pedigree");

@@ -2,7 +2,6 @@
 
 #include <unordered_set>
 
-#include "pkgledger/field_lines.h"
 #include "platform/text.h"
 
 namespace {
@@ -15,8 +14,21 @@ void appendFirstWordUnlessBlank(std::vector<std::string>& names, std::string_vie
 
 }  // namespace
 
-std::vector<std::string> dataSplit(std::string_view value) {
-  if (value.find(", ") == std::string_view::npos) {
+std::string_view firstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
+
+std::vector<std::string> dataSplit(std::string_view folded) {
+  // A folded field continues on the next line: "a, b,\nc" is "a, b, c".
+  std::string value(folded);
+  if (value.find('\n') != std::string::npos) {
+    std::vector<std::string> lines;
+    for (const std::string& line : platform::splitAt(folded, '\n')) {
+      if (const std::string_view text = platform::trimCharacters(line, " \t"); !text.empty()) {
+        lines.emplace_back(text);
+      }
+    }
+    value = platform::join(lines, " ");
+  }
+  if (value.find(", ") == std::string::npos) {
     return {std::string(firstWord(value))};
   }
   std::vector<std::string> names;

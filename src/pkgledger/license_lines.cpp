@@ -1,5 +1,6 @@
 #include "pkgledger/license_lines.h"
 
+#include "platform/deb822.h"
 #include "platform/text.h"
 
 namespace {
@@ -35,7 +36,8 @@ void appendLicenseNames(std::string_view line, std::vector<std::string>& names) 
   }
   for (const std::string& piece : platform::splitAt(line, ' ')) {
     if (piece.find(kCommonLicenses) != std::string::npos) {
-      names.emplace_back(trimLicenseName(commonLicenseName(std::string_view(piece).substr(piece.rfind('/') + 1))));
+      names.emplace_back(
+          trimLicenseName(commonLicenseName(static_cast<std::string_view>(piece).substr(piece.rfind('/') + 1))));
     }
   }
 }
@@ -44,6 +46,37 @@ std::vector<std::string> licenseNamesOf(std::string_view content) {
   std::vector<std::string> names;
   for (const std::string& line : platform::splitLines(content, platform::LastPiece::Keep)) {
     appendLicenseNames(line, names);
+  }
+  return names;
+}
+
+bool isMachineReadable(std::string_view content) {
+  for (const std::string& line : platform::splitLines(content, platform::LastPiece::Keep)) {
+    if (platform::trimCharacters(line, " \t\r").empty() || line.starts_with('#')) {
+      continue;
+    }
+    const std::string field = platform::lowerAscii(line.substr(0, line.find(':')));
+    return line.find(':') != std::string::npos && (field == "format" || field == "format-specification");
+  }
+  return false;
+}
+
+std::vector<std::string> copyrightFileLicenseNames(std::string_view content) {
+  if (!isMachineReadable(content)) {
+    return licenseNamesOf(content);
+  }
+  std::vector<std::string> names;
+  bool header = true;
+  for (const platform::Deb822Stanza& paragraph : platform::parseDeb822(content)) {
+    const bool licenses = header || paragraph.field("Files").has_value();
+    header = false;
+    if (!licenses) {
+      continue;
+    }
+    if (const std::string_view name = trimLicenseName(platform::trimCharacters(paragraph.firstLine("License"), " \t"));
+        !name.empty()) {
+      names.emplace_back(name);
+    }
   }
   return names;
 }

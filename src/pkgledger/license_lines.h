@@ -22,3 +22,16 @@ void appendLicenseNames(std::string_view line, std::vector<std::string>& names);
 
 // Returns the licence names of a whole copyright file, line by line.
 std::vector<std::string> licenseNamesOf(std::string_view content);
+
+// Tells whether a copyright file is machine-readable (DEP-5): its first line
+// (blank and comment lines aside) is the Format field (Format-Specification
+// in early drafts).
+bool isMachineReadable(std::string_view content);
+
+// Returns the licence names of one copyright file. A machine-readable one
+// gives the License short name (its first line, trimmed) of its header
+// paragraph and of every Files paragraph; a stand-alone License paragraph
+// only holds the text of a name used elsewhere, and a common-licenses path in
+// it only points at such a text, so neither adds a name. Any other file is
+// read line by line (licenseNamesOf).
+std::vector<std::string> copyrightFileLicenseNames(std::string_view content);

@@ -113,7 +113,7 @@ platform::Result<std::vector<std::string>> fetchAndRead(const std::string& name,
                         content.error().message);
       continue;
     }
-    for (std::string& found : licenseNamesOf(*content)) {
+    for (std::string& found : copyrightFileLicenseNames(*content)) {
       names.push_back(std::move(found));
     }
   }

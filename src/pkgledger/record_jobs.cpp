@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "pkgledger/field_lines.h"
+#include "pkgledger/data_split.h"
 #include "pkgledger/source_record.h"
 #include "platform/file_util.h"
 #include "platform/logger.h"

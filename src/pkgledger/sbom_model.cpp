@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "pkgledger/license_terms.h"
 #include "pkgledger/package_url.h"
 #include "pkgledger/spdx_id.h"
 #include "platform/text.h"
@@ -29,7 +30,7 @@ void setSupplier(SbomPackage& package, const std::string& maintainer) {
     return;
   }
   package.supplierEmail = text.substr(open + 1, close - open - 1);
-  package.supplierName = platform::trimBlanks(std::string_view(text).substr(0, open));
+  package.supplierName = platform::trimBlanks(static_cast<std::string_view>(text).substr(0, open));
   if (package.supplierName.empty()) {
     package.supplierName = package.supplierEmail;
   }
@@ -69,6 +70,7 @@ public:
       const std::string architecture = details ? details->Architecture : "";
       const std::size_t binary = add(SbomPackageKind::Binary, "Binary-" + name + "-" + version + "-" + architecture,
                                      name, version, architecture);
+      m_model.packages[binary].packageType = details ? details->Type : "deb";
       setSupplier(m_model.packages[binary], record.Maintainer);
       m_model.packages[binary].licenses = m_model.packages[source].licenses;
       m_model.relationships.push_back({binary, SbomRelation::GeneratedFrom, source});
@@ -84,7 +86,9 @@ public:
         }
         std::optional<std::size_t> target = findSource(name, nullptr);
         if (!target) {
-          target = add(SbomPackageKind::DependencySource, "Source-" + name, name, "", "source");
+          const auto version = record->DependsSourceVersions.find(name);
+          target = add(SbomPackageKind::DependencySource, "Source-" + name, name,
+                       version == record->DependsSourceVersions.end() ? "" : version->second, "source");
         }
         m_model.relationships.push_back({source, SbomRelation::DependsOn, *target});
       }
@@ -144,21 +148,9 @@ SbomModel buildSbomModel(const std::vector<sourceInfo>& records, const std::stri
 }
 
 std::string declaredLicense(const SbomPackage& package) {
-  std::vector<const MappedLicense*> distinct;
+  std::vector<std::string> terms;
   for (const NamedLicense& license : package.licenses) {
-    const auto same = [&license](const MappedLicense* seen) { return seen->expression == license.mapped.expression; };
-    if (std::find_if(distinct.begin(), distinct.end(), same) == distinct.end()) {
-      distinct.push_back(&license.mapped);
-    }
+    addDistinctTerms(license.mapped.expression, terms);
   }
-  std::string expression;
-  for (const MappedLicense* mapped : distinct) {
-    if (!expression.empty()) {
-      expression += " AND ";
-    }
-    // AND binds tighter than OR, so an OR inside the conjunction needs parentheses.
-    const bool wrap = distinct.size() > 1 && mapped->expression.find(" OR ") != std::string::npos;
-    expression += wrap ? "(" + mapped->expression + ")" : mapped->expression;
-  }
-  return expression;
+  return joinTerms(terms);
 }

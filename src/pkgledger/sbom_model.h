@@ -37,6 +37,8 @@ struct SbomPackage {
   std::string supplierEmail;
   std::string homepage;
   std::string purl;
+  // A binary's package type, "deb" or "udeb" (the installer's); "source" otherwise.
+  std::string packageType = "source";
   // The licences of the source package's copyright files; a binary carries
   // its source's, whose copyright file it ships.
   std::vector<NamedLicense> licenses;
@@ -68,6 +70,7 @@ struct SbomModel {
 SbomModel buildSbomModel(const std::vector<sourceInfo>& records, const std::string& vendor,
                          const SpdxLicenseList& list);
 
-// Returns the package's licences as one SPDX expression: the distinct
-// expressions in order, joined by AND; empty when it has none.
+// Returns the package's licences as one SPDX expression: the terms of their
+// expressions' conjunctions, each once in order of first use, joined by AND
+// (a choice stays one parenthesised term); empty when it has none.
 std::string declaredLicense(const SbomPackage& package);

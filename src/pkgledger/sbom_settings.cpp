@@ -33,7 +33,7 @@ std::optional<std::string> osReleaseId(std::string_view content) {
   std::optional<std::string> id;
   for (const std::string& line : platform::splitLines(content, platform::LastPiece::Keep)) {
     if (line.starts_with("ID=")) {
-      id = unquoted(platform::trimBlanks(std::string_view(line).substr(3)));
+      id = unquoted(platform::trimBlanks(static_cast<std::string_view>(line).substr(3)));
     }
   }
   return id;

@@ -1,30 +1,30 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pkgledger/source_info.h"
+#include "platform/deb822.h"
 
-// Fills the record fields that the source stanza's field lines give (Package,
-// Version, Binary, Homepage, Maintainer, Build-Depends, Build-Depends-Indep);
-// a key given twice takes its later value.
-void applySourceStanza(std::string_view stanza, sourceInfo& record);
+// Fills the record fields that the source stanza gives (Package, Version,
+// Binary, Homepage, Maintainer, Build-Depends, Build-Depends-Indep); folded
+// fields are read whole.
+void applySourceStanza(const platform::Deb822Stanza& stanza, sourceInfo& record);
 
-// Appends the source package names that one dependency's "show" stanza names:
-// the second blank-separated piece of every line starting with "Source: ",
-// or the dependency itself when there is no such line.
-void appendDependencySources(std::string_view stanza, const std::string& dependency, std::vector<std::string>& sources);
+// Appends the source package that one dependency's "show" stanza names: the
+// first word of its Source field, or the dependency itself when it has none;
+// notes its version in record.DependsSourceVersions unless noted already.
+void appendDependencySource(const platform::Deb822Stanza& stanza, const std::string& dependency, sourceInfo& record);
 
-// Returns the version and architecture of binary package name as built from
-// the source version: the first stanza of apt-cache show's output whose
-// Source field's version in parentheses, or else whose own Version, is
-// sourceVersion. Nothing when no stanza is.
-std::optional<BinaryPackage> binaryBuiltFrom(std::string_view output, const std::string& name,
-                                             const std::string& sourceVersion);
-
-// Builds the record of one list line: the source stanza, the Depends (and the
-// version and architecture) of every binary, the dependencies' source
-// packages, and the licences of the source package.
-// Never fails: every failure is logged and leaves its fields empty.
+// Builds the record of one list line from the source stanza that `apt source`
+// would fetch: its fields, the Depends (and the version and architecture) of
+// every binary's stanza of that source version, the dependencies' source
+// packages, and the licences of the source package. Binaries that apt-cache
+// cannot show because the stanza's Package-List makes them udebs or another
+// architecture's are no failure: they keep their place, with the source's
+// version, and get one debug line per record. A dependency that apt-cache
+// knows only as a virtual package (no stanza) names no source. Never fails: every failure is
+// logged with the package it is about, leaves its fields empty and is noted in
+// the record's Failures.
 sourceInfo getSourceInfo(const std::string& line);

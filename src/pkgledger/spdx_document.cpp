@@ -52,7 +52,12 @@ void writePackage(platform::JsonWriter& json, const SbomPackage& package) {
   json.string(kNoAssertion);
   if (package.kind == SbomPackageKind::DependencySource) {
     json.key("comment");
-    json.string("A source package that a listed package depends on; not listed itself, so not looked up.");
+    json.string(
+        "A source package that a listed package depends on, at the version its dependency's newest binary "
+        "names; not listed itself, so its licences are not looked up.");
+  } else if (package.packageType == "udeb") {
+    json.key("comment");
+    json.string("A udeb: a binary package of the Debian installer.");
   }
   json.key("externalRefs");
   json.beginArray();

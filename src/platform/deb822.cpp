@@ -70,7 +70,7 @@ Deb822Stanza::Deb822Stanza(std::vector<Deb822Field> fields) : m_fields(std::move
 std::optional<std::string_view> Deb822Stanza::field(std::string_view name) const {
   for (const Deb822Field& candidate : m_fields) {
     if (equalsIgnoringAsciiCase(candidate.name, name)) {
-      return std::string_view(candidate.value);
+      return static_cast<std::string_view>(candidate.value);
     }
   }
   return std::nullopt;

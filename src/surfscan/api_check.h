@@ -21,8 +21,8 @@
 // its headers under /usr/include placed in the version's source tree) and
 // their document paths. A package that cannot be fetched gets a warning line
 // and is listed as unfetched.
-[[nodiscard]] InstalledHeaders findInstalledHeaders(const std::string& tool, const std::string& directory, const std::string& name,
-                                      const std::string& version);
+[[nodiscard]] InstalledHeaders findInstalledHeaders(const std::string& tool, const std::string& directory,
+                                                    const std::string& name, const std::string& version);
 
 // Returns each side's export headers: its own paths; a side whose packages are
 // not all known takes the other side's; every header when neither is known

@@ -191,13 +191,46 @@ std::string symbolNumbersText(const SymbolNumbers& numbers) {
   return text;
 }
 
-std::string abiNotesText(int failedComparisons, int incompatibleChanges) {
-  std::vector<std::string> notes;
-  if (failedComparisons != 0) {
-    notes.push_back("abidiff失败:" + std::to_string(failedComparisons) + "个");
+SymbolsReport readSymbolsReport(const std::string& symbolsReport) {
+  const std::pair<const char*, std::int64_t SymbolNumbers::*> kinds[] = {
+      {"[Added_function] ", &SymbolNumbers::addedFunctions},
+      {"[Removed_function] ", &SymbolNumbers::removedFunctions},
+      {"[Added_variable] ", &SymbolNumbers::addedVariables},
+      {"[Removed_variable] ", &SymbolNumbers::removedVariables},
+  };
+  SymbolsReport report;
+  for (const std::string& line : platform::splitLines(symbolsReport, platform::LastPiece::DropIfEmpty)) {
+    for (const auto& [flag, number] : kinds) {
+      if (line.starts_with(flag)) {
+        ++(report.numbers.*number);
+      }
+    }
+    if (line.starts_with("[Soname_changed] ")) {
+      ++report.sonameChanges;
+    } else if (line.starts_with("[Removed_private] ")) {
+      ++report.privateRemoved;
+    } else if (line.starts_with("[Symbols_only] ")) {
+      report.symbolsOnly = true;
+    }
   }
-  if (incompatibleChanges != 0) {
-    notes.push_back("不兼容变动:" + std::to_string(incompatibleChanges) + "个");
+  return report;
+}
+
+std::string abiNotesText(const AbiVerdicts& verdicts) {
+  std::vector<std::string> notes;
+  const std::pair<const char*, int> counted[] = {
+      {"不兼容变动", verdicts.incompatible},
+      {"SONAME变更", verdicts.sonameChanges},
+      {"私有符号删除", verdicts.privateRemoved},
+      {"abidiff失败", verdicts.failedComparisons},
+  };
+  for (const auto& [text, number] : counted) {
+    if (number != 0) {
+      notes.push_back(std::string(text) + ":" + std::to_string(number) + "个");
+    }
+  }
+  if (verdicts.symbolsOnly) {
+    notes.emplace_back("仅符号");
   }
   return platform::join(notes, ";");
 }

@@ -50,7 +50,27 @@ bool listsChange(const SymbolNumbers& numbers);
 // "其他变动:%d个;" when other changes were listed.
 std::string symbolNumbersText(const SymbolNumbers& numbers);
 
-// Returns the notes cell text of an ABI row: "abidiff失败:%d个" of the failed
-// comparisons and "不兼容变动:%d个" of the incompatible changes, each only when not
-// 0, joined by ";"; empty when both are 0.
-std::string abiNotesText(int failedComparisons, int incompatibleChanges);
+// What Symbols.txt, the symbol report of an ABI check, says.
+struct SymbolsReport {
+  SymbolNumbers numbers;     // the four symbol numbers from its [Added_function]… lines
+  int sonameChanges = 0;     // [Soname_changed] lines
+  int privateRemoved = 0;    // [Removed_private] lines
+  bool symbolsOnly = false;  // a [Symbols_only] line: a verdict came from symbol tables alone
+};
+
+// Counts the lines of a Symbols.txt by their flags.
+SymbolsReport readSymbolsReport(const std::string& symbolsReport);
+
+// The verdicts an ABI row sums up in its notes cell.
+struct AbiVerdicts {
+  int incompatible = 0;  // libraries (Incompatible.txt lines)
+  int sonameChanges = 0;
+  int privateRemoved = 0;
+  int failedComparisons = 0;  // Failed.txt lines
+  bool symbolsOnly = false;
+};
+
+// Returns the notes cell text of an ABI row: "不兼容变动:%d个", "SONAME变更:%d个",
+// "私有符号删除:%d个" and "abidiff失败:%d个", each only when not 0, and "仅符号" when
+// a verdict came from symbol tables alone, joined by ";"; empty when none applies.
+std::string abiNotesText(const AbiVerdicts& verdicts);

@@ -2,6 +2,9 @@
 
 void declareSurfscanOptions(platform::OptionParser& parser) {
   parser.addString("filename", "package or source list\neg: Upgrade pkgname oldversion -> newversion");
+  parser.addSwitch("fail-on-incompatible",
+                   "abi mode: exit with status 1 when a library's ABI became incompatible\n(public symbols removed "
+                   "without a SONAME change, or abidiff with debug information says so)");
   parser.addSwitch("h", "this help");
   parser.addInteger("jobs",
                     "check up to `N` packages of a change list at once (1 to 64);\nreports and output as with 1", 1);

@@ -276,12 +276,22 @@ struct Frame {
   bool enclosedByFalse;
   Branch branch;
   Branch taken;  // whether an earlier branch of the group was taken
+  bool opened;   // whether the host view shows an #if for it yet
 };
 
 // One preprocessing directive: its keyword and the rest, continuation lines joined.
 struct Directive {
   std::string keyword;
   std::string rest;
+};
+
+// One physical line of a header as walkBranches reads it.
+struct HostLine {
+  const std::string& text;
+  std::string view;            // the line as the host view shows it
+  bool kept;                   // false inside a branch false on the host
+  const Directive* directive;  // on the first line of a directive only
+  bool continuesDirective;     // a directive's continuation line
 };
 
 std::optional<Directive> directiveOf(const std::string& logicalLine) {
@@ -323,15 +333,23 @@ std::string firstWord(const std::string& text) {
 }
 
 // Reads a header line by line through its conditional groups. visit gets each
-// physical line, whether it is kept on the host, and its directive if any.
+// physical line (HostLine) and the macros known at that line. A group that
+// the host decides whole loses its directives, so that a branch true on the
+// host reads as plain lines (the tag generator follows one branch only inside
+// an unfinished declaration); a group with a branch the user decides keeps
+// the directives of its undecided branches, the first of them shown as its
+// #if, and its #endif, so every group stays balanced.
 template <typename Visit>
-void walkBranches(const std::string& text, std::map<std::string, std::string> macros,
+void walkBranches(const std::string& text, const std::map<std::string, std::string>& macros,
                   const std::set<std::string>& undefined, Visit visit) {
   const std::vector<std::string> lines = platform::splitAt(text, '\n');
+  std::map<std::string, std::string> known = macros;
   std::vector<Frame> frames;
   const auto inFalse = [&frames] {
     return !frames.empty() && (frames.back().enclosedByFalse || frames.back().branch == Branch::False);
   };
+  // Only a branch the user decides keeps its directive.
+  const auto showsBranch = [](const Frame& frame) { return !frame.enclosedByFalse && frame.branch == Branch::Unknown; };
   for (std::size_t at = 0; at < lines.size(); ++at) {
     // A directive continues over lines that end in a backslash.
     std::string logical = lines[at];
@@ -343,48 +361,71 @@ void walkBranches(const std::string& text, std::map<std::string, std::string> ma
     }
     const std::optional<Directive> directive = directiveOf(logical);
     const bool wasFalse = inFalse();
+    bool shown = !wasFalse;
+    std::string rewritten;  // an #elif that opens the group in the host view
     if (directive) {
       const std::string& keyword = directive->keyword;
       if (keyword == "if" || keyword == "ifdef" || keyword == "ifndef") {
         Value value;
         if (keyword == "if") {
-          value = Condition(expressionTokens(directive->rest), macros, undefined, 0).evaluate();
+          value = Condition(expressionTokens(directive->rest), known, undefined, 0).evaluate();
         } else {
-          value = Condition({"defined", firstWord(directive->rest)}, macros, undefined, 0).evaluate();
+          value = Condition({"defined", firstWord(directive->rest)}, known, undefined, 0).evaluate();
           if (keyword == "ifndef" && value) {
             value = *value == 0 ? 1 : 0;
           }
         }
-        frames.push_back({wasFalse, branchOf(value), branchOf(value)});
-      } else if (keyword == "elif" && !frames.empty()) {
+        frames.push_back({wasFalse, branchOf(value), branchOf(value), false});
+        shown = showsBranch(frames.back());
+        frames.back().opened = shown;
+      } else if ((keyword == "elif" || keyword == "else") && !frames.empty()) {
         Frame& frame = frames.back();
-        const Branch value = branchOf(Condition(expressionTokens(directive->rest), macros, undefined, 0).evaluate());
-        if (frame.taken == Branch::True) {
-          frame.branch = Branch::False;
-        } else if (frame.taken == Branch::Unknown) {
-          frame.branch = value == Branch::False ? Branch::False : Branch::Unknown;
+        if (keyword == "elif") {
+          const Branch value = branchOf(Condition(expressionTokens(directive->rest), known, undefined, 0).evaluate());
+          if (frame.taken == Branch::True) {
+            frame.branch = Branch::False;
+          } else if (frame.taken == Branch::Unknown) {
+            // Reached only when no earlier branch was taken: a true one ends the group.
+            frame.branch = value == Branch::False ? Branch::False : Branch::Unknown;
+            if (value == Branch::True) {
+              frame.taken = Branch::True;
+            }
+          } else {
+            frame.branch = value;
+            frame.taken = value;
+          }
         } else {
-          frame.branch = value;
-          frame.taken = value;
+          frame.branch = frame.taken == Branch::True    ? Branch::False
+                         : frame.taken == Branch::False ? Branch::True
+                                                        : Branch::Unknown;
         }
-      } else if (keyword == "else" && !frames.empty()) {
-        Frame& frame = frames.back();
-        frame.branch = frame.taken == Branch::True    ? Branch::False
-                       : frame.taken == Branch::False ? Branch::True
-                                                      : Branch::Unknown;
+        shown = showsBranch(frame);
+        if (shown && !frame.opened) {
+          rewritten = "#if" + directive->rest;
+          frame.opened = true;
+        }
       } else if (keyword == "endif" && !frames.empty()) {
+        shown = frames.back().opened;
         frames.pop_back();
       } else if (keyword == "define" && !wasFalse) {
         auto [name, replacement] = definitionOf(directive->rest);
         if (!name.empty()) {
-          macros[name] = replacement;
+          known[name] = replacement;
         }
       } else if (keyword == "undef" && !wasFalse) {
-        macros.erase(firstWord(directive->rest));
+        known.erase(firstWord(directive->rest));
       }
     }
     for (std::size_t line = at; line <= last; ++line) {
-      visit(lines[line], !wasFalse, line == at ? directive : std::nullopt, macros);
+      std::string view;
+      if (!rewritten.empty()) {
+        view = line == at ? rewritten : "";
+      } else if (shown) {
+        view = lines[line];
+      }
+      visit(HostLine{lines[line], std::move(view), !wasFalse, line == at && directive ? &*directive : nullptr,
+                     line != at},
+            known);
     }
     at = last;
   }
@@ -468,30 +509,31 @@ HeaderMacros definedMacros(const std::string& text, const HostMacros& macros) {
   // "#ifndef X" then "#define X": an include guard, or a default the user may
   // replace; neither decides another header's branches.
   std::string guarded;
-  walkBranches(text, macros.predefined, {},
-               [&](const std::string& line, bool kept, const std::optional<Directive>& directive, const auto&) {
-                 // configure's way of leaving a macro off: "/* #undef NAME */".
-                 if (const std::size_t undef = line.find("/* #undef "); undef != std::string::npos) {
-                   found.undefined.insert(firstWord(line.substr(undef + 10)));
-                 }
-                 if (!directive) {
-                   return;
-                 }
-                 const std::string previous =
-                     std::exchange(guarded, directive->keyword == "ifndef" ? firstWord(directive->rest) : "");
-                 if (directive->keyword != "define") {
-                   return;
-                 }
-                 auto [name, replacement] = definitionOf(directive->rest);
-                 if (name.empty() || name == previous) {
-                   return;
-                 }
-                 if (kept) {
-                   found.defined[name] = replacement;
-                 } else {
-                   found.undefined.insert(name);
-                 }
-               });
+  walkBranches(text, macros.predefined, {}, [&](const HostLine& hostLine, const auto&) {
+    const std::string& line = hostLine.text;
+    const Directive* directive = hostLine.directive;
+    // configure's way of leaving a macro off: "/* #undef NAME */".
+    if (const std::size_t undef = line.find("/* #undef "); undef != std::string::npos) {
+      found.undefined.insert(firstWord(line.substr(undef + 10)));
+    }
+    if (!directive) {
+      return;
+    }
+    const std::string previous =
+        std::exchange(guarded, directive->keyword == "ifndef" ? firstWord(directive->rest) : "");
+    if (directive->keyword != "define") {
+      return;
+    }
+    auto [name, replacement] = definitionOf(directive->rest);
+    if (name.empty() || name == previous) {
+      return;
+    }
+    if (hostLine.kept) {
+      found.defined[name] = replacement;
+    } else {
+      found.undefined.insert(name);
+    }
+  });
   for (const auto& [name, replacement] : found.defined) {
     found.undefined.erase(name);
   }
@@ -505,21 +547,18 @@ std::string hostView(const std::string& text, const HostMacros& macros) {
   // generator sees it.
   std::optional<std::size_t> annotation;
   walkBranches(text, combined(macros), macros.undefined,
-               [&](const std::string& line, bool kept, const std::optional<Directive>& directive,
-                   const std::map<std::string, std::string>& known) {
-                 const std::string trimmed = kept ? platform::trimBlanks(line) : "";
+               [&](const HostLine& hostLine, const std::map<std::string, std::string>& known) {
+                 const std::string& shown = hostLine.view;
+                 const bool directive = hostLine.directive != nullptr || hostLine.continuesDirective;
+                 const std::string trimmed = platform::trimBlanks(shown);
                  if (annotation) {
                    if (!directive && !trimmed.empty()) {
-                     view.push_back(platform::trimBlanks(view[*annotation]) + " " + line);
+                     view.push_back(platform::trimBlanks(view[*annotation]) + " " + shown);
                      view[*annotation].clear();
                      annotation.reset();
                      return;
                    }
                    annotation.reset();
-                 }
-                 if (!kept) {
-                   view.emplace_back();
-                   return;
                  }
                  if (!directive && isAnnotationCall(trimmed, known)) {
                    annotation = view.size();
@@ -529,7 +568,7 @@ std::string hostView(const std::string& text, const HostMacros& macros) {
                      return;
                    }
                  }
-                 view.push_back(line);
+                 view.push_back(shown);
                });
   return platform::join(view, "\n");
 }

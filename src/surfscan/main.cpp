@@ -45,7 +45,7 @@ void usage(const platform::OptionParser& parser) {
 }
 
 Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::string& tool, const std::string& path,
-                               const std::string& mode, long long jobs) {
+                               const std::string& mode, long long jobs, const AbiCheckOptions& abiOptions) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     std::cout << "stat " << path << ": " << systemReason(errno) << std::endl;
@@ -53,7 +53,7 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
     return Verdict::Failed;
   }
   if (mode == "abi") {
-    return checkAbiChangeList(tool, path, jobs);
+    return checkAbiChangeList(tool, path, jobs, abiOptions);
   }
   if (mode == "api" || mode.empty()) {
     return checkApiChangeList(tool, path, jobs);
@@ -64,9 +64,9 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
 
 Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const std::string& tool,
                                   const std::string& mode, const std::string& name, const std::string& oldVersion,
-                                  const std::string& newVersion) {
+                                  const std::string& newVersion, const AbiCheckOptions& abiOptions) {
   if (mode == "abi") {
-    return checkBinaryAbi(tool, name, oldVersion, newVersion);
+    return checkBinaryAbi(tool, name, oldVersion, name, newVersion, abiOptions);
   }
   if (mode == "api" || mode.empty()) {
     return checkSourceApi(tool, name, oldVersion, newVersion);
@@ -131,11 +131,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  const AbiCheckOptions abiOptions{parser.getSwitch("fail-on-incompatible")};
   Outcome<Verdict> checked = Verdict::Passed;
   if (!changeList.empty()) {
-    checked = runChangeList(parser, tool, changeList, mode, jobs);
+    checked = runChangeList(parser, tool, changeList, mode, jobs, abiOptions);
   } else if (checksPackage) {
-    checked = runSinglePackage(parser, tool, mode, name, oldVersion, newVersion);
+    checked = runSinglePackage(parser, tool, mode, name, oldVersion, newVersion, abiOptions);
   }
   if (!checked) {
     return reportStop(checked.error());

@@ -23,24 +23,36 @@ std::string fileNameVersion(const std::string& version) {
   return encoded;
 }
 
-// Runs the package tool's fetch verb on "name=fetched" in directory.
+// One package and version as the fetch verb is given them.
+struct FetchItem {
+  std::string name;
+  std::string version;  // checked against Debian's syntax
+  std::string fetched;  // what follows "name=" on the command line
+};
+
+// Runs the package tool's fetch verb on every "name=fetched" at once in directory.
 platform::Result<void> runFetch(const std::string& tool, const std::string& directory, const std::string& verb,
-                                const std::string& name, const std::string& version, const std::string& fetched,
-                                bool archQualifierAllowed) {
-  const std::string wanted = name + "=" + fetched;
-  // Names from change lists and tool output reach no argument vector or path unchecked.
-  if (!platform::isDebianPackageName(name, archQualifierAllowed) || !platform::isDebianVersion(version)) {
-    return platform::fail("invalid package name or version: " + wanted);
-  }
+                                const std::vector<FetchItem>& items, bool archQualifierAllowed) {
   platform::ProcessRequest request;
-  request.argv = {tool, verb, wanted};
+  request.argv = {tool, verb};
+  for (const FetchItem& item : items) {
+    const std::string wanted = item.name + "=" + item.fetched;
+    // Names from change lists and tool output reach no argument vector or path unchecked.
+    if (!platform::isDebianPackageName(item.name, archQualifierAllowed) || !platform::isDebianVersion(item.version)) {
+      return platform::fail("invalid package name or version: " + wanted);
+    }
+    request.argv.push_back(wanted);
+  }
   request.workingDirectory = directory;
   // Only its error lines are of use: they tell a missing package from a mirror's 404.
   request.output = platform::OutputMode::StderrOnly;
   const platform::ProcessResult result = platform::runProcess(request);
   if (!result.succeeded()) {
-    return platform::fail(tool + " " + verb + " " + wanted + ": " + result.failureText(),
-                          platform::firstErrorLine(result.output));
+    std::string command = tool + " " + verb;
+    for (const FetchItem& item : items) {
+      command += " " + item.name + "=" + item.fetched;
+    }
+    return platform::fail(command + ": " + result.failureText(), platform::firstErrorLine(result.output));
   }
   return {};
 }
@@ -66,13 +78,22 @@ platform::Result<void> downloadSource(const std::string& tool, const std::string
   if (platform::isDebianPackageName(name) && platform::isDebianVersion(version)) {
     platform::removeTree(sourceTreePath(directory, name, version));
   }
-  return runFetch(tool, directory, "source", name, version, fetchVersion(version), false);
+  return runFetch(tool, directory, "source", {{name, version, fetchVersion(version)}}, false);
 }
 
 platform::Result<void> downloadDeb(const std::string& tool, const std::string& directory, const std::string& name,
                                    const std::string& version) {
   // A binary package may carry an ":arch" qualifier, as apt list and dpkg -l print it.
-  return runFetch(tool, directory, "download", name, version, version, true);
+  return runFetch(tool, directory, "download", {{name, version, version}}, true);
+}
+
+platform::Result<void> downloadDebs(const std::string& tool, const std::string& directory,
+                                    const std::vector<PackageVersion>& packages) {
+  std::vector<FetchItem> items;
+  for (const PackageVersion& package : packages) {
+    items.push_back({package.name, package.version, package.version});
+  }
+  return runFetch(tool, directory, "download", items, true);
 }
 
 std::string findPackageFile(const std::string& directory, const std::string& name, const std::string& version) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -23,6 +24,19 @@ std::string packageToolFrom(const char* setting);
 // exits non-zero.
 [[nodiscard]] platform::Result<void> downloadDeb(const std::string& tool, const std::string& directory,
                                                  const std::string& name, const std::string& version);
+
+// A binary package at one version.
+struct PackageVersion {
+  std::string name;
+  std::string version;
+};
+
+// Fetches several binary packages into directory with one run of the package
+// tool's (tool's) "download" (one start instead of many), each as downloadDeb would;
+// fails as a whole, before running anything when a name or version is not
+// Debian syntax.
+[[nodiscard]] platform::Result<void> downloadDebs(const std::string& tool, const std::string& directory,
+                                                  const std::vector<PackageVersion>& packages);
 
 // Writes one standard logger line for a failed fetch: what ran (package and
 // version) and the tool's first error line, or why the name was refused.

@@ -141,7 +141,19 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
     const int removed = countLineFeeds(readOrEmpty(packageDirectory + "/Removed.txt"));
     const int failed = countLineFeeds(readOrEmpty(packageDirectory + "/Failed.txt"));
     const int incompatible = countLineFeeds(readOrEmpty(packageDirectory + "/Incompatible.txt"));
-    const SymbolNumbers symbols = readSymbolNumbers(readOrEmpty(packageDirectory + "/Changed.txt"));
+    SymbolNumbers symbols = readSymbolNumbers(readOrEmpty(packageDirectory + "/Changed.txt"));
+    const std::string symbolsContent = readOrEmpty(packageDirectory + "/Symbols.txt");
+    const SymbolsReport symbolsReport = readSymbolsReport(symbolsContent);
+    if (!symbolsContent.empty()) {
+      // The dynamic symbol tables count each library once, with versions;
+      // abidiff's headings keep only what they alone know: changed functions,
+      // variables and other changes.
+      symbols.addedFunctions = symbolsReport.numbers.addedFunctions;
+      symbols.removedFunctions = symbolsReport.numbers.removedFunctions;
+      symbols.addedVariables = symbolsReport.numbers.addedVariables;
+      symbols.removedVariables = symbolsReport.numbers.removedVariables;
+      (void)workbook.setCellText(kAbiSheet, "B" + rowText, apiVersionChange(symbolsContent, name));
+    }
     const std::string target = linkBase + "abi/" + name;
 
     if (added != 0) {
@@ -159,13 +171,16 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
     if (listsChange(symbols)) {
       setLinkedText(workbook, kAbiSheet, "E" + rowText, symbolNumbersText(symbols), target + "/Changed.txt");
     } else if (failed != 0) {
-      setLinkedText(workbook, kAbiSheet, "E" + rowText, abiNotesText(failed, 0), target + "/Changed.txt");
+      setLinkedText(workbook, kAbiSheet, "E" + rowText, abiNotesText({0, 0, 0, failed, false}),
+                    target + "/Changed.txt");
     } else {
       (void)workbook.setCellText(kAbiSheet, "E" + rowText, kNoChange);
     }
-    if (failed != 0 || incompatible != 0) {
-      setLinkedText(workbook, kAbiSheet, "F" + rowText, abiNotesText(failed, incompatible),
-                    target + (failed != 0 ? "/Failed.txt" : "/Incompatible.txt"));
+    const AbiVerdicts verdicts{incompatible, symbolsReport.sonameChanges, symbolsReport.privateRemoved, failed,
+                               symbolsReport.symbolsOnly};
+    if (const std::string notes = abiNotesText(verdicts); !notes.empty()) {
+      const char* const file = failed != 0 ? "/Failed.txt" : incompatible != 0 ? "/Incompatible.txt" : "/Symbols.txt";
+      setLinkedText(workbook, kAbiSheet, "F" + rowText, notes, target + file);
     }
   }
   return {};

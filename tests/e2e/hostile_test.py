@@ -91,10 +91,11 @@ class ChangeListTest(HostileCase):
         self.assertEqual(sorted(line[4:] for line in proc.stdout.splitlines()),
                          ["[Ok]  Have change: bar 1:2.0 --> 1:2.1", "[Ok]  Have change: libfoo 1.0-1 --> 1.1-1"])
         proc = self.call([self.surfscan, "-mode", "abi", "-filename", "changes"], env=env)
-        self.assertEqual(proc.stdout.splitlines(), ["[Ok]  ABI Check Success: libfoo1:%s 1.0-1 --> 1.1-1" % arch,
-                                                    "[Ok]  ABI Check Success: libbar2 1:2.0 --> 1:2.1"])
+        self.assertEqual(proc.stdout.splitlines(),
+                         ["[Warning]  ABI Incompatible: libfoo1:%s 1.0-1 --> 1.1-1 (1 libraries)" % arch,
+                          "[Warning]  ABI Incompatible: libbar2 1:2.0 --> 1:2.1 (1 libraries)"])
         # The qualified name names the check, its trees and its reports.
-        self.assertIn("libfoo.so.1.0.0", self.read("report", "abi", "libfoo1:" + arch, "Removed.txt"))
+        self.assertIn("libfoo.so.1.0.0", self.read("report", "abi", "libfoo1:" + arch, "Changed.txt"))
         self.assertTrue(os.path.isfile(self.path("report", "abi", "libbar2", "Changed.txt")))
 
     def test_a_tree_without_debian_fails_its_package_and_the_list_goes_on(self):

@@ -18,6 +18,7 @@ HELP = (
     "    IMGDELTA_AS_ROOT=[true|false]                \t 通过/var/lib/dpkg/status解析预装列表,需要sudo权限             \t default=false\n"
     "    IMGDELTA_PASSWORD=[NULL|sudo_password]       \t sudo密码                                                   \t default=NULL\n"
     "    IMGDELTA_SHOW_RENAME=[true|false]            \t 两个镜像对比时追加输出重命名软件包(Rename行)               \t default=false\n"
+    "    IMGDELTA_CHANGELOG=[true|false]              \t 两个镜像对比时读取升级软件包的变更日志(Changelog行,变更日志表)   \t default=false\n"
     "\n参数:\n"
     "    imgdelta                            \t\t# 打印帮助文档\n"
     "    imgdelta ISOA.iso                   \t\t# 输出镜像中预装列表列表\n"
@@ -36,7 +37,7 @@ class HelpAndDispatch(ImgdeltaTestCase):
             self.assertEqual(proc.stdout.decode("utf-8"), HELP)
             self.assertEqual(proc.stderr, b"")
             self.assertEqual(proc.returncode, 0)
-        self.assertEqual(HELP.count("\n"), 18)
+        self.assertEqual(HELP.count("\n"), 19)
 
     def test_xlsx_word_is_case_sensitive(self):
         proc = self.imgdelta("XLSX")
@@ -160,6 +161,23 @@ class PackageTool(ImgdeltaTestCase):
             calls = [line.rstrip("\n").split("\t") for line in f]
         self.assertEqual(calls, [["show", "one:arm64", "one", "two:arm64", "two", "three:arm64", "three"]] +
                          [["show", n + ":arm64", n] for n in ("one", "two", "three")])
+
+    def test_unknown_names_are_asked_together_in_one_more_run(self):
+        names = ["pkg%03d" % i for i in range(300)]
+        unknown = names[::7]
+        self.image("a.iso", arch="arm64", packages=[(n, "1") for n in names])
+        log = os.path.join(self.scratch, "tool.log")
+        proc = self.imgdelta("a.iso", IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_LOG=log,
+                             SHOW_TOOL_UNKNOWN=" ".join(unknown))
+        with open(log) as f:
+            calls = [line.rstrip("\n").split("\t") for line in f]
+        # All names, then the unknown ones together (a run that finds none of them fails without output).
+        self.assertEqual([len(call) for call in calls], [1 + 2 * len(names), 1 + 2 * len(unknown)])
+        self.assertEqual(calls[1][2::2], unknown)
+        one = self.imgdelta("a.iso", IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_ONE_NAME="1",
+                            SHOW_TOOL_UNKNOWN=" ".join(unknown))
+        self.assertEqual(one.stdout, proc.stdout)
+        self.assertIn("pkg007\t1\tpkg007\t\n", proc.stdout)
 
     def test_batched_show_answers_as_one_run_per_package(self):
         # The real apt and apt-cache on the local repository: several versions

@@ -106,6 +106,30 @@ class ChangeSheet(WorkbookTestCase):
             ["Add", "added", "1", "added-src", "50"], ["Upgrade", "p", "1 -> 2", "p-src", "0"]])
 
 
+class ToolAnswers(WorkbookTestCase):
+
+    def test_the_workbook_does_not_depend_on_how_the_tool_answers(self):
+        self.image("old.iso", packages=[("a", "1"), ("b", "1"), ("gone", "1"), ("lost", "1")])
+        self.image("new.iso", packages=[("a", "2"), ("b", "1"), ("new", "1"), ("lost", "2")])
+        self.image("arm.iso", arch="arm64", packages=[("a", "2"), ("arm", "1")])
+
+        def contents(name):
+            book = self.open(name)
+            return {sheet.title: (values(sheet), sorted(str(r) for r in sheet.merged_cells.ranges),
+                                  {k: v.width for k, v in sheet.column_dimensions.items()}) for sheet in book}
+
+        books = []
+        for index, extra in enumerate(({}, {"SHOW_TOOL_ONE_NAME": "1"})):
+            name = "book%d.xlsx" % index
+            for args in (("old.iso", "new.iso"), ("new.iso", "arm.iso"), ()):
+                proc = self.imgdelta(*args, "xlsx", IMGDELTA_APT_TOOL=SHOW_TOOL, SHOW_TOOL_UNKNOWN="lost gone",
+                                     IMGDELTA_XLSX_NAME=name, **extra)
+                self.assertEqual(proc.returncode, 0, proc.stdout)
+            books.append(contents(name))
+        self.assertEqual(books[0], books[1])
+        self.assertIn("A1:F1", books[0][CHANGE][1])
+
+
 class FullListAndSameSource(WorkbookTestCase):
 
     def test_three_architectures_with_every_remark(self):

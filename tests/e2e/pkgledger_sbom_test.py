@@ -69,7 +69,7 @@ class SpdxTest(SbomTestCase):
         described = {to for frm, kind, to in relations if kind == "DESCRIBES"}
         self.assertEqual(described, {libfoo["SPDXID"], bazSource["SPDXID"]})
         version = libfoo["versionInfo"]
-        self.assertIn(version, pkgledger_test.LIBFOO_LICENSES)
+        self.assertEqual(version, pkgledger_test.LIBFOO_VERSION)
         self.assertEqual(purlOf(libfoo), expectedPurl("debian", "libfoo", version, "source"))
         self.assertEqual(libfoo["supplier"], "Organization: Foo Maintainer (foo@example.org)")
         self.assertEqual(libfoo["homepage"], "https://example.org/libfoo")
@@ -86,9 +86,10 @@ class SpdxTest(SbomTestCase):
         self.assertEqual(purlOf(bazBinary), "pkg:deb/debian/baz@3.2%2Bb1?arch=amd64")  # the binNMU
 
         # Sources depend on the sources of their dependencies: baz on the
-        # listed libfoo, libfoo on bar, which gets an element of its own.
+        # listed libfoo, libfoo on bar, which gets an element of its own at
+        # the version its dependency libbar2's newest binary names.
         [bar] = byName["bar"]
-        self.assertEqual(purlOf(bar), "pkg:deb/debian/bar?arch=source")
+        self.assertEqual(purlOf(bar), "pkg:deb/debian/bar@1:2.1?arch=source")
         self.assertEqual(bar["licenseDeclared"], "NOASSERTION")
         dependsOn = {(byId[frm]["name"], byId[to]["name"]) for frm, kind, to in relations if kind == "DEPENDS_ON"}
         self.assertEqual(dependsOn, {("baz", "libfoo"), ("libfoo", "bar")})
@@ -96,9 +97,7 @@ class SpdxTest(SbomTestCase):
         # The copyright files' names as SPDX expressions; the OpenSSL
         # exception is on no SPDX list, so that licence stays as written.
         terms = parseLicenseExpression(libfoo["licenseDeclared"])
-        expected = {"1.0-1": {"LGPL-2.1-or-later", "MIT", "GPL-2.0-only", "LGPL-2.1-only"},
-                    "1.1-1": {"LGPL-2.1-or-later", "MIT", "GPL-2.0-only", "LGPL-2.1-only", "GPL-3.0-only"}}
-        self.assertEqual(set(terms["licenses"]), expected[version])
+        self.assertEqual(set(terms["licenses"]), {"LGPL-2.1-or-later", "MIT", "LGPL-2.1-only", "GPL-3.0-only"})
         [openssl] = terms["refs"]
         [extracted] = [e for e in document["hasExtractedLicensingInfos"] if e["licenseId"] == openssl]
         self.assertEqual(extracted["extractedText"], "GPL-2+ with OpenSSL exception")

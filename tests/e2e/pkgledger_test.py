@@ -17,8 +17,11 @@ from world.apt import AptEnvironment
 
 PKGLEDGER = os.environ.get("KIT_PKGLEDGER", "")
 
-USAGE = ("Usage:\n\tpkgledger [-h] [-filename filename] [-jobs N] [-output yaml/json/xlsx/spdx/cyclonedx]\n\n"
+USAGE = ("Usage:\n\tpkgledger [-h] [-filename filename] [-jobs N] [-output yaml/json/xlsx/spdx/cyclonedx]\n"
+         "\tpkgledger [-output json/xlsx] -diff OLD NEW\n\n"
          "Options:\n"
+         "  -diff string\n    \tthis inventory compared with the one after it: -diff OLD NEW (JSON report, SPDX or "
+         "CycloneDX file of pkgledger).\n"
          "  -filename string\n    \tthis SourceList or PackageList.\n"
          "  -h\tthis help.\n"
          "  -jobs int\n    \tthis many packages gathered at once (1 to 32); the report is the same for any "
@@ -46,12 +49,18 @@ LOG_PREFIX = r"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d "
 MIXED_LIST = "libfoo\nlibfoo1\nnosuch-package\n\nbaz 3.2\n\n\n"
 
 LIBFOO_LICENSES = {
-    # debian/copyright: three License: lines and a common-licenses reference;
-    # src/compat/COPYING: a common-licenses reference.
-    "1.0-1": {"LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1"},
+    # debian/copyright (DEP-5): the names of three Files paragraphs, not the
+    # common-licenses reference inside a licence text; src/compat/COPYING (free
+    # form): a common-licenses reference.
+    "1.0-1": {"LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "LGPL-2.1"},
     # 1.1 adds third_party/.licenses/COPYING.GPL, inside a hidden directory.
-    "1.1-1": {"LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1", "GPL-3"},
+    "1.1-1": {"LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "LGPL-2.1", "GPL-3"},
 }
+
+# showsrc prints libfoo 1.0-1 first; apt source fetches the highest version.
+LIBFOO_VERSION = "1.1-1"
+
+SUMMARY = "Summary: %d packages, %d failed source look-ups, %d failed licence fetches\n"
 
 
 def currentUmask():
@@ -144,10 +153,10 @@ class CommandLineTest(PkgledgerTestCase):
                                         proc.stderr)), 3)
         for escaped in (r"\r", r"baz\r", "-x"):
             self.assertIn('not a valid package name: "%s"\n' % escaped, proc.stderr)
-        self.assertEqual(len(re.findall("(?m)^" + LOG_PREFIX + r"\[ERROR\] getSourceInfo (?!\[)", proc.stderr)), 3)
         # Each followed by a line that names the package and repeats the refusal's reason.
         self.assertEqual(len(re.findall("(?m)^" + LOG_PREFIX + r"\[ERROR\] getSourceInfo \[pkgname=[^]]*\] not a valid "
                                         r"package name: ", proc.stderr)), 3)
+        self.assertTrue(proc.stderr.endswith(SUMMARY % (3, 3, 0)), proc.stderr)
         self.assertEqual(sorted(os.listdir(self.scratch)), ["list", "report.json"])
 
     def test_unknown_output_value_writes_yaml_under_that_name(self):
@@ -158,9 +167,10 @@ class CommandLineTest(PkgledgerTestCase):
                 self.assertEqual(proc.returncode, 0, proc.stderr)
                 records = yaml.safe_load(self.read(fileName))
                 self.assertEqual(list(records[0].keys()), YAML_KEYS)
-                lastLine = proc.stderr.rstrip("\n").split("\n")[-1]
-                self.assertRegex(lastLine, "^" + LOG_PREFIX + re.escape(
+                *_, lastLogLine, summary = proc.stderr.rstrip("\n").split("\n")
+                self.assertRegex(lastLogLine, "^" + LOG_PREFIX + re.escape(
                     value + " parameter undefined, use the default parameter Yaml.") + "$")
+                self.assertEqual(summary, "Summary: 1 packages, 1 failed source look-ups, 0 failed licence fetches")
                 os.remove(os.path.join(self.scratch, fileName))
 
     def test_parsing_stops_at_the_first_non_option(self):
@@ -232,6 +242,12 @@ class InventoryTest(PkgledgerTestCase):
         proc = self.pkgledger("-filename", "list", "-output", output, env=self.env)
         self.assertEqual(proc.returncode, 0, proc.stderr)
         self.assertEqual(proc.stdout, "")
+        # The unknown name and the blank line are the run's only failures, and
+        # every error line names the package it is about.
+        self.assertTrue(proc.stderr.endswith(SUMMARY % (5, 2, 0)), proc.stderr)
+        for line in proc.stderr.splitlines():
+            if "[ERROR]" in line:
+                self.assertIn("[pkgname=", line)
         # Every working directory this run made is gone again.
         self.assertEqual([n for n in os.listdir(self.scratch) if n.startswith("getLicenses")], [])
         return proc
@@ -242,7 +258,7 @@ class InventoryTest(PkgledgerTestCase):
         libfoo, libfoo1, unknown, blank, baz = records
         for record in (libfoo, libfoo1):
             self.assertEqual(record[0], "libfoo")
-            self.assertIn(record[1], LIBFOO_LICENSES)
+            self.assertEqual(record[1], LIBFOO_VERSION)
             self.assertEqual(record[2], ["libfoo1", "libfoo-dev", "foo-common", "libfoo-doc"])
             self.assertEqual(record[3], "https://example.org/libfoo")
             self.assertEqual(record[4], "Foo Maintainer <foo@example.org>")
@@ -253,7 +269,7 @@ class InventoryTest(PkgledgerTestCase):
             self.assertEqual(sorted(record[9]), sorted(LIBFOO_LICENSES[record[1]]))
         for record in (unknown, blank):
             self.assertEqual(record, ["", "", [], "", "", [], [], [], [], []])
-        self.assertEqual(baz[:2], ["baz", "3.2"])
+        self.assertEqual(baz[:3], ["baz", "3.2", ["baz", "baz-udeb", "baz-s390x"]])
         self.assertEqual(baz[7:], [["libfoo1"], ["libfoo"], ["Apache-2.0"]])
 
     def test_yaml(self):
@@ -298,11 +314,92 @@ class InventoryTest(PkgledgerTestCase):
         self.assertEqual(rows[0][6], "[doxygen]")
         for row in rows[2:4]:
             self.assertEqual(row, ["", "", "[]", "", "", "[]", "[]", "[]", "[]", "[]"])
-        self.assertEqual(rows[4][:2], ["baz", "3.2"])
+        self.assertEqual(rows[4][:3], ["baz", "3.2", "[baz baz-udeb baz-s390x]"])
         self.assertEqual(rows[4][6:], ["[]", "[libfoo1]", "[libfoo]", "[Apache-2.0]"])
         # A licence holding blanks stays whole inside the bracketed cell text.
         self.assertIn("GPL-2+ with OpenSSL exception", rows[0][9])
         self.assertTrue(rows[0][9].startswith("[") and rows[0][9].endswith("]"))
+
+
+class QuietBinariesTest(PkgledgerTestCase):
+    """baz's Package-List names a udeb and an s390x binary, which apt-cache
+    cannot show here: no error, one debug line, and their place in the record
+    and the SBOM with the source's version."""
+
+    def test_udebs_and_other_architectures_are_kept_quietly(self):
+        self.writeList("baz\n")
+        proc = self.pkgledger("-filename", "list", "-output", "cyclonedx",
+                              env=dict(self.apt_env().env, SOURCE_DATE_EPOCH="1700000000", PKGLEDGER_PURL_VENDOR="debian"))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(proc.stdout, "")
+        self.assertEqual([re.sub("^" + LOG_PREFIX, "", line) for line in proc.stderr.splitlines(True)],
+                         ["[DEBUG] getSourceInfo [pkgname=baz] not shown by apt-cache, kept from Package-List: "
+                          "baz-udeb (udeb), baz-s390x (s390x)\n", SUMMARY % (1, 0, 0)])
+        components = {c["name"]: c for c in json.loads(self.read("report.cdx.json"))["components"]}
+        with open(os.path.join(self.world_dir, "world.json")) as f:
+            arch = json.load(f)["architecture"]
+        self.assertEqual(components["baz-udeb"]["version"], "3.2")
+        self.assertEqual(components["baz-udeb"]["purl"], "pkg:deb/debian/baz-udeb@3.2?arch=" + arch)
+        self.assertEqual(components["baz-udeb"]["properties"], [{"name": "debian:package-type", "value": "udeb"}])
+        self.assertEqual(components["baz-s390x"]["purl"], "pkg:deb/debian/baz-s390x@3.2?arch=s390x")
+        self.assertNotIn("properties", components["baz-s390x"])
+
+
+class DiffTest(PkgledgerTestCase):
+    """-diff between two JSON reports written here; no package tool is asked."""
+
+    OLD = [{"SourceName": "zlib", "Version": "1:1.2.13.dfsg-1", "Binary": ["zlib1g"], "Maintainer": "Mark <m@x.org>",
+            "DependsSource": ["glibc"], "Licenses": ["Zlib", "GPL-2+ or Artistic"]},
+           {"SourceName": "sed", "Version": "4.9-1", "Binary": ["sed"], "Licenses": ["GPL-3+"]}]
+    NEW = [{"SourceName": "zlib", "Version": "1:1.3.dfsg+really1.3.1-1", "Binary": ["zlib1g", "zlib1g-udeb"],
+            "Maintainer": "Mark <m@x.org>", "DependsSource": ["glibc"], "Licenses": ["Artistic or GPL-2.0+", "Zlib"]},
+           {"SourceName": "sed", "Version": "4.9-1", "Binary": ["sed"], "Licenses": ["GPL-3+", "GFDL-1.3+"]}]
+
+    def setUp(self):
+        super().setUp()
+        for name, records in (("old.json", self.OLD), ("new.json", self.NEW)):
+            with open(os.path.join(self.scratch, name), "w") as f:
+                json.dump(records, f)
+
+    def test_text_and_files_and_the_same_bytes_twice(self):
+        expected = ("Change sed 4.9-1\n"
+                    "    licences added: GFDL-1.3-or-later\n"
+                    "Upgrade zlib 1:1.2.13.dfsg-1 -> 1:1.3.dfsg+really1.3.1-1\n"
+                    "    binaries added: zlib1g-udeb\n"
+                    "2 sources: 0 added, 0 deleted, 1 upgraded, 0 downgraded, 1 changed, 0 unchanged\n")
+        outputs = {}
+        for output in ("yaml", "json", "xlsx"):
+            with self.subTest(output=output):
+                proc = self.pkgledger("-output", output, "-diff", "old.json", "new.json")
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, expected, ""))
+        self.assertEqual(sorted(n for n in os.listdir(self.scratch) if n.startswith("diff")),
+                         ["diff.json", "diff.xlsx"])
+        first = self.read("diff.json")
+        self.pkgledger("-output", "json", "-diff", "old.json", "new.json")
+        self.assertEqual(self.read("diff.json"), first)
+        self.assertEqual([c["Source"] for c in json.loads(first)], ["sed", "zlib"])
+        sheet = openpyxl.load_workbook(os.path.join(self.scratch, "diff.xlsx"))["diff"]
+        rows = [list(r) for r in sheet.iter_rows(values_only=True)]
+        self.assertEqual(len(rows), 3)
+        self.assertEqual(rows[2][:4], ["zlib", "Upgrade", "1:1.2.13.dfsg-1", "1:1.3.dfsg+really1.3.1-1"])
+
+    def test_bad_arguments_and_inventories(self):
+        with open(os.path.join(self.scratch, "list.txt"), "w") as f:
+            f.write("zlib1g\n")
+        cases = [  # arguments, status, text expected on standard error
+            (["-diff", "old.json"], 2, "-diff compares two inventories"),
+            (["-diff", "old.json", "new.json", "extra"], 2, "-diff compares two inventories"),
+            (["-output", "spdx", "-diff", "old.json", "new.json"], 2, "not spdx"),
+            (["-diff", "old.json", "missing.json"], 1, "missing.json"),
+            (["-diff", "list.txt", "new.json"], 1, "list.txt: not JSON"),
+        ]
+        for args, status, complaint in cases:
+            with self.subTest(args=args):
+                proc = self.pkgledger(*args)
+                self.assertEqual(proc.returncode, status, proc.stderr)
+                self.assertEqual(proc.stdout, "")
+                self.assertIn(complaint, proc.stderr)
+        self.assertEqual([n for n in os.listdir(self.scratch) if n.startswith("diff")], [])
 
 
 class JobsTest(PkgledgerTestCase):
@@ -413,6 +510,7 @@ class FailedFetchTest(PkgledgerTestCase):
                 self.assertEqual(record["Depends"], ["libfoo1"])
                 self.assertIsNone(record["Licenses"])
                 self.assertTrue(os.path.isdir(workdir))
+                self.assertTrue(proc.stderr.endswith(SUMMARY % (1, 0, 1)), proc.stderr)
                 self.assertEqual(stat.S_IMODE(os.stat(workdir).st_mode), 0o750 & ~currentUmask())
                 # The next run replaces the stale directory with a fresh one.
                 self.assertFalse(os.path.exists(os.path.join(workdir, "stale-marker")))

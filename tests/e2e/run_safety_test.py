@@ -343,8 +343,9 @@ class FailureReasonTest(SafetyTestCase):
         # no licence lookup of an empty name follows.
         lines = [re.sub("^" + LOG_PREFIX, "", line) for line in proc.stderr.splitlines()]
         self.assertEqual(lines, ["[ERROR] in aptShow [pkgname=nosuch] no Package field in the answer",
-                                 "[ERROR] getSourceInfo no Package field in the answer",
-                                 "[ERROR] getSourceInfo [pkgname=nosuch] W: Unable to locate package nosuch"])
+                                 "[ERROR] getSourceInfo [pkgname=nosuch] no Package field in the answer: "
+                                 "W: Unable to locate package nosuch",
+                                 "Summary: 1 packages, 1 failed source look-ups, 0 failed licence fetches"])
         # No package tool at all.
         empty = os.path.join(self.scratch, "empty-bin")
         os.mkdir(empty)
@@ -352,8 +353,8 @@ class FailureReasonTest(SafetyTestCase):
                           env=dict(self.world_env(), PATH=empty))
         lines = [re.sub("^" + LOG_PREFIX, "", line) for line in proc.stderr.splitlines()]
         self.assertEqual(lines, ["[ERROR] in aptShow [pkgname=nosuch] No such file or directory",
-                                 "[ERROR] getSourceInfo No such file or directory",
-                                 "[ERROR] getSourceInfo [pkgname=nosuch] No such file or directory"])
+                                 "[ERROR] getSourceInfo [pkgname=nosuch] No such file or directory",
+                                 "Summary: 1 packages, 1 failed source look-ups, 0 failed licence fetches"])
 
     def test_pkgledger_mirror_without_the_files(self):
         self.write("list", "baz\n")

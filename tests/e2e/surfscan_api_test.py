@@ -20,6 +20,9 @@ USAGE = (
     " 拉取源码包和二进制包。默认值: apt\n"
     "\n"
     "Options:\n"
+    "  -fail-on-incompatible\n"
+    "    \tabi mode: exit with status 1 when a library's ABI became incompatible\n"
+    "    \t(public symbols removed without a SONAME change, or abidiff with debug information says so)\n"
     "  -filename string\n"
     "    \tpackage or source list\n"
     "    \teg: Upgrade pkgname oldversion -> newversion\n"
@@ -102,9 +105,9 @@ GRAULT_CHANGES = {
         "[Pub_export_fun] : < grault_attach > visibility change : [GRAULT_STATIC_API] -> [GRAULT_API]",
         "[Chg_export_fun] : < grault_dup > args change : (struct grault_handle*) -> (const struct grault_handle*)",
         "[Dep_export_fun] : < grault_size > deprecated",
-        "[Chg_export_struct] : <struct:grault_handle> below\n\t\tadd [int grault_handle::flags]",
         "[Chg_export_struct] : <struct:grault_codec> below"
         "\n\t\tdel [void * grault_codec::icu_in]\n\t\tdel [void * grault_codec::icu_out]",
+        "[Chg_export_struct] : <struct:grault_handle> below\n\t\tadd [int grault_handle::flags]",
     ],
     "include/graulterr.h": ["[Add_export_struct] : macro [[GRAULT_ERR_H]]"],
     # In both trees, installed by 1.1 only: newly exported.

@@ -7,6 +7,7 @@ The layout is a classic one, usable by apt through
   deb-src [trusted=yes] file:OUTDIR/repo stable main
 and OUTDIR/world.json describes every package for the tests."""
 
+import gzip
 import json
 import os
 import shutil
@@ -169,32 +170,45 @@ def _hostileTree(tree, outdir):
     os.symlink(host, os.path.join(tree, "doc", "copyright"))
 
 
+def _quxLayout(ma, upstream):
+    return {}
+
+
+def _quxBuild(tree, out, ma, upstream):
+    pass
+
+
 # Source package versions of the world. "licenses" is the set of licence
 # names that the copyright files of the unpacked source yield; "binnmus"
 # are binary-only rebuilds published with a "+bN" version beside the
 # binaries of the source version, "rebuilt" ones published instead of them.
 SOURCES = [
     {"name": "libfoo", "version": "1.0-1", "dir": "libfoo/1.0", "format": "3.0 (quilt)",
-     "layout": _libfooLayout, "build": _libfooBuild,
-     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1"]},
+     "layout": _libfooLayout, "build": _libfooBuild, "doc_links": {"libfoo-dev": "libfoo1"},
+     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "LGPL-2.1"]},
     {"name": "libfoo", "version": "1.1-1", "dir": "libfoo/1.1", "format": "3.0 (quilt)",
-     "layout": _libfooLayout, "build": _libfooBuild,
-     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "GPL-2", "LGPL-2.1",
-                  "GPL-3"]},
+     "layout": _libfooLayout, "build": _libfooBuild, "doc_links": {"libfoo-dev": "libfoo1"},
+     "licenses": ["LGPL-2.1+", "GPL-2+ with OpenSSL exception", "MIT", "LGPL-2.1", "GPL-3"]},
     {"name": "bar", "version": "1:2.0", "dir": "bar/2.0", "format": "3.0 (native)",
      "layout": _barLayout, "build": _barBuild, "binnmus": {"libbar2": "1:2.0+b1"},
-     "licenses": ["BSD-3-clause", "BSD"]},
+     "licenses": ["BSD-3-clause"]},
     {"name": "bar", "version": "1:2.1", "dir": "bar/2.1", "format": "3.0 (native)",
-     "layout": _barLayout, "build": _barBuild, "licenses": ["BSD-3-clause", "BSD"]},
+     "layout": _barLayout, "build": _barBuild, "licenses": ["BSD-3-clause"]},
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
     {"name": "grault", "version": "1.0", "dir": "grault/1.0", "format": "3.0 (native)",
-     "layout": _graultLayout, "build": _graultBuild, "licenses": ["BSD-3-clause", "BSD"]},
+     "layout": _graultLayout, "build": _graultBuild, "licenses": ["BSD-3-clause"]},
     # Its -dev package exists only as a binNMU, as trixie's zlib1g-dev is +deb13u1.
     {"name": "grault", "version": "1.1", "dir": "grault/1.1", "format": "3.0 (native)",
      "layout": _graultLayout, "build": _graultBuild, "rebuilt": {"libgrault-dev": "1.1+b1"},
-     "licenses": ["BSD-3-clause", "BSD"]},
+     "licenses": ["BSD-3-clause"]},
+    # Built by debhelper (dpkg-buildpackage), so dh_strip makes libqux1-dbgsym
+    # as Debian does: only the debug package shows that qux_point's layout changes.
+    {"name": "qux", "version": "1.0", "dir": "qux/1.0", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
+    {"name": "qux", "version": "1.1", "dir": "qux/1.1", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
     {"name": "hostile", "version": "1.0", "dir": "hostile/1.0", "format": "3.0 (native)",
      "layout": _hostileLayout, "build": _hostileBuild, "prepare": _hostileTree,
      "licenses": ["Hostile-Own"]},
@@ -253,6 +267,34 @@ def _installedSizeKib(root):
     return str(max(1, (total + 1023) // 1024))
 
 
+def _gzipFile(text, path):
+    # No name and no time in the header, as dh_compress writes it (gzip -9n).
+    with open(path, "wb") as raw:
+        with gzip.GzipFile(filename="", mode="wb", fileobj=raw, mtime=0) as f:
+            f.write(text.encode("utf-8"))
+
+
+def _installChangelogs(tree, docdir, src, binversion, pkgarch):
+    """Installs the source's debian/changelog as dh_installchangelogs does:
+    changelog.gz for a native package, else changelog.Debian.gz, and for a
+    binNMU its own entry in changelog.Debian.<arch>.gz. Returns the paths."""
+    with open(os.path.join(tree, "debian", "changelog")) as f:
+        text = f.read()
+    native = src["format"] == "3.0 (native)"
+    names = {"changelog.gz" if native else "changelog.Debian.gz": text}
+    if binversion != src["version"]:
+        names["changelog.Debian.%s.gz" % pkgarch] = (
+            "%s (%s) unstable; urgency=low, binary-only=yes\n\n"
+            "  * Binary-only non-maintainer upload for %s; no source changes.\n"
+            "  * Rebuild against the new libfoo (Closes: #4242).\n\n"
+            " -- Buildd <buildd@example.org>  Mon, 01 Jul 2024 12:00:00 +0000\n" % (src["name"], binversion, pkgarch))
+    made = []
+    for name, content in sorted(names.items()):
+        _gzipFile(content, os.path.join(docdir, name))
+        made.append("/usr/share/doc/%s/%s" % (os.path.basename(docdir), name))
+    return made
+
+
 def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, staging,
                  pooldir, arch):
     """Stages one binary package, writes its DEBIAN/control and builds the .deb."""
@@ -270,9 +312,17 @@ def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, stagi
             shutil.copy2(os.path.join(objdir if kind == "file" else tree, what), dest)
         files.append("/" + path)
     docdir = os.path.join(root, "usr", "share", "doc", name)
-    os.makedirs(docdir, exist_ok=True)
-    shutil.copy2(os.path.join(tree, "debian", "copyright"), os.path.join(docdir, "copyright"))
-    files.append("/usr/share/doc/%s/copyright" % name)
+    linked = src.get("doc_links", {}).get(name)
+    if linked:
+        # As debhelper does for a package that ships the documentation of another.
+        os.makedirs(os.path.dirname(docdir), exist_ok=True)
+        os.symlink(linked, docdir)
+        files.append("/usr/share/doc/%s" % name)
+    else:
+        os.makedirs(docdir, exist_ok=True)
+        shutil.copy2(os.path.join(tree, "debian", "copyright"), os.path.join(docdir, "copyright"))
+        files.append("/usr/share/doc/%s/copyright" % name)
+        files += _installChangelogs(tree, docdir, src, binversion, pkgarch)
 
     source = src["name"]
     if binversion != src["version"]:
@@ -309,6 +359,52 @@ def _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout, stagi
         "headers": sorted(p for p in files if p.endswith(".h")),
         "shared_objects": sorted(p for p in files if ".so" in os.path.basename(p)),
     }
+
+
+def _startDebhelperBuild(src, staging):
+    """Starts dpkg-buildpackage -b on a copy of the source's tree; returns the
+    running process and the directory that will hold the .deb files."""
+    name, version = src["name"], src["version"]
+    workdir = os.path.join(staging, "dh", "%s_%s" % (name, _stripEpoch(version)))
+    tree = os.path.join(workdir, "%s-%s" % (name, _upstream(version)))
+    shutil.copytree(os.path.join(PACKAGES, src["dir"]), tree, symlinks=True)
+    log = open(os.path.join(workdir, "build.log"), "w")
+    proc = subprocess.Popen(["dpkg-buildpackage", "-b", "-us", "-uc", "-d"], cwd=tree,
+                            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+    log.close()
+    return proc, workdir
+
+
+def _harvestDebhelperBuild(src, started, pooldir):
+    """Waits for a debhelper build and moves its packages into the pool;
+    returns {package: world.json entry}."""
+    proc, workdir = started
+    if proc.wait() != 0:
+        with open(os.path.join(workdir, "build.log")) as f:
+            raise RuntimeError("dpkg-buildpackage of %s %s failed:\n%s" % (
+                src["name"], src["version"], f.read()))
+    binaries = {}
+    for debname in sorted(f for f in os.listdir(workdir) if f.endswith(".deb")):
+        deb = os.path.join(workdir, debname)
+        shutil.copy2(deb, os.path.join(pooldir, debname))
+        fields = dict(line.split(": ", 1) for line in _output(
+            ["dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"]).splitlines())
+        files = sorted(line.split(None, 5)[5].split(" -> ")[0][1:]
+                       for line in _output(["dpkg-deb", "-c", deb]).splitlines()
+                       if not line.startswith("d"))
+        binaries[fields["Package"]] = {
+            "version": fields["Version"],
+            "source": src["name"],
+            "source_version": src["version"],
+            "architecture": fields["Architecture"],
+            "depends": fields.get("Depends", ""),
+            "pool_file": "pool/%s/%s/%s" % (COMPONENT, src["name"], debname),
+            "download_name": debname,
+            "files": files,
+            "headers": [p for p in files if p.endswith(".h")],
+            "shared_objects": [p for p in files if ".so" in os.path.basename(p)],
+        }
+    return binaries
 
 
 def _index(repo, arch):
@@ -351,6 +447,8 @@ def build(outdir):
              "architecture": arch, "multiarch": ma, "sources": {}, "binaries": {}}
     staging = tempfile.mkdtemp(prefix=".staging-", dir=outdir)
     try:
+        # debhelper builds take longest: they run beside everything else.
+        debhelper = {id(src): _startDebhelperBuild(src, staging) for src in SOURCES if src.get("debhelper")}
         for src in SOURCES:
             name, version = src["name"], src["version"]
             upstream = _upstream(version)
@@ -363,9 +461,17 @@ def build(outdir):
             os.makedirs(objdir)
             src["build"](tree, objdir, ma, upstream)
             layout = src["layout"](ma, upstream)
-            builds = [(s, src.get("rebuilt", {}).get(s["Package"], version)) for s in binstanzas]
-            builds += [(s, src["binnmus"][s["Package"]]) for s in binstanzas
+            # Udebs and other architectures' binaries are in the Package-List
+            # that dpkg-source writes, but in no index apt reads here.
+            built = [s for s in binstanzas if s.get("Package-Type", "deb") == "deb"
+                     and s["Architecture"] in ("any", "all")]
+            builds = [(s, src.get("rebuilt", {}).get(s["Package"], version)) for s in built]
+            builds += [(s, src["binnmus"][s["Package"]]) for s in built
                        if s["Package"] in src.get("binnmus", {})]
+            if src.get("debhelper"):
+                builds = []
+                for package, info in _harvestDebhelperBuild(src, debhelper[id(src)], pooldir).items():
+                    world["binaries"].setdefault(package, {})[info["version"]] = info
             for stanza, binversion in builds:
                 info = _buildBinary(stanza, srcstanza, src, binversion, tree, objdir, layout,
                                     staging, pooldir, arch)

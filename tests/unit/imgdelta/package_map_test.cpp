@@ -56,27 +56,28 @@ TEST(PackageList, BadNamesAndArchitecturesNeverReachTheTool) {
   EXPECT_EQ(lookupSource(tool, "good", "../x").source, "good");
 }
 
-TEST(ShowRecord, ReadsFirstRecordUpToThreeMatchingLines) {
-  EXPECT_EQ(parseShowRecord("libc6", "").source, "libc6");
-  auto first = parseShowRecord("libc6",
-                               "Package: libc6\nSource: glibc (2.31-13)\nInstalled-Size: 12997\n\n"
-                               "Package: libc6\nSource: other\n");
+SourceAndSize parsed(const std::string& name, const std::string& output) {
+  return parseShowRecord(name, platform::firstDeb822Stanza(output));
+}
+
+TEST(ShowRecord, ReadsTheFirstRecordsFields) {
+  EXPECT_EQ(parsed("libc6", "").source, "libc6");
+  auto first = parsed("libc6",
+                      "Package: libc6\nSource: glibc (2.31-13)\nInstalled-Size: 12997\n\n"
+                      "Package: libc6\nSource: other\n");
   EXPECT_EQ(first.source, "glibc");
   EXPECT_EQ(first.size, "12997");
-  // The third match is still taken; what follows it is not.
-  auto third = parseShowRecord("p", "Source: a\nSource: b\nInstalled-Size: 3\nSource: c\nInstalled-Size: 9\n");
-  EXPECT_EQ(third.source, "b");
-  EXPECT_EQ(third.size, "3");
+  // apt show writes the size with its unit; the number is the first word.
+  EXPECT_EQ(parsed("p", "Package: p\nInstalled-Size: 16.4 kB\n").size, "16.4");
 }
 
 TEST(ShowRecord, RelationFieldsComeFromTheWholeFirstRecord) {
-  auto record = parseShowRecord("libssl3t64",
-                                "Package: libssl3t64\nSource: openssl\nVersion: 3.3.1-1\nInstalled-Size: 8\n"
-                                "Replaces: libssl3\nProvides: libssl3 (= 3.3.1-1)\nBreaks: ssh (<< 1:9),\n"
-                                " libssl3 (<< 3.3.1-1)\nDescription: x\n\nPackage: libssl3t64\nConflicts: y\n"
-                                "Replaces: other\n");
-  EXPECT_EQ(record.relations,
-            (PkgRelations{" libssl3 (= 3.3.1-1)", " libssl3", " ssh (<< 1:9), libssl3 (<< 3.3.1-1)"}));
+  auto record = parsed("libssl3t64",
+                       "Package: libssl3t64\nSource: openssl\nVersion: 3.3.1-1\nInstalled-Size: 8\n"
+                       "Replaces: libssl3\nProvides: libssl3 (= 3.3.1-1)\nBreaks: ssh (<< 1:9),\n"
+                       " libssl3 (<< 3.3.1-1)\nDescription: x\n\nPackage: libssl3t64\nConflicts: y\n"
+                       "Replaces: other\n");
+  EXPECT_EQ(record.relations, (PkgRelations{"libssl3 (= 3.3.1-1)", "libssl3", "ssh (<< 1:9), libssl3 (<< 3.3.1-1)"}));
 }
 
 TEST(DpkgStatus, KeepsInstalledAndHeldRecordsWithTheirFields) {

@@ -64,4 +64,50 @@ TEST(LicenseNamesOf, KeepsFileOrderAndRepetitions) {
   EXPECT_EQ(licenseNamesOf(copyright), (Names{"LGPL-2.1+", "GPL-2+", "LGPL-2.1+", "LGPL-2.1"}));
 }
 
+TEST(CopyrightFileLicenseNames, MachineReadableFilesGiveTheNamesOfFilesParagraphsOnly) {
+  // openssl's and sqlite3's shapes: stand-alone License paragraphs with the
+  // texts of names used above, and common-licenses paths inside those texts.
+  const std::string copyright =
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+      "Upstream-Name: openssl\n"
+      "License: Apache-2.0\n"
+      "\n"
+      "Files: *\n"
+      "Copyright: 1998-2024 The OpenSSL Project\n"
+      "License: Apache-2.0\n"
+      "\n"
+      "# a comment line\n"
+      "Files: crypto/*.pl\n"
+      "license: GPL-1+ or Artistic\n"
+      "\n"
+      "Files: debian/*\n"
+      "License: [GPL-2+],\n"
+      " This text goes on; see /usr/share/common-licenses/GPL-2.\n"
+      "\n"
+      "License: Artistic\n"
+      " On Debian systems, see /usr/share/common-licenses/Artistic.\n"
+      "\n"
+      "License: GPL-1+\n"
+      " /usr/share/common-licenses/GPL-1\n";
+  EXPECT_TRUE(isMachineReadable(copyright));
+  EXPECT_EQ(copyrightFileLicenseNames(copyright), (Names{"Apache-2.0", "Apache-2.0", "GPL-1+ or Artistic", "GPL-2+"}));
+
+  // Early drafts named the field Format-Specification; a header alone is enough.
+  EXPECT_EQ(copyrightFileLicenseNames("Format-Specification: http://dep.debian.net/deps/dep5\nLicense: MIT\n"),
+            Names{"MIT"});
+}
+
+TEST(CopyrightFileLicenseNames, OtherFilesAreReadLineByLine) {
+  // A free-form debian/copyright, a COPYING file: the line rules, paths included.
+  const std::string freeForm =
+      "This package was debianized by someone.\n"
+      "\n"
+      "License: GPL-2+\n"
+      "On Debian systems, see /usr/share/common-licenses/GPL-2.\n";
+  EXPECT_FALSE(isMachineReadable(freeForm));
+  EXPECT_EQ(copyrightFileLicenseNames(freeForm), (Names{"GPL-2+", "GPL-2"}));
+  // A Format line below the first paragraph makes no file machine-readable.
+  EXPECT_FALSE(isMachineReadable("Copyright (C) 2024 someone\n\nFormat: not a header\n"));
+}
+
 }  // namespace

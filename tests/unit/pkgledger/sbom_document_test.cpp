@@ -150,6 +150,35 @@ TEST(EncodeCycloneDx, WritesOneExpressionOrOneEntryPerName) {
   EXPECT_EQ(alone["components"][0]["licenses"], json::parse(R"j([{"license":{"id":"MIT"}}])j"));
 }
 
+TEST(EncodeSbom, GivesUdebsTheirPlaceTypeAndVersionAndEachLicenceTermOnce) {
+  sourceInfo zlib;
+  zlib.SourceName = "zlib";
+  zlib.Version = "1:1.3.dfsg-3.1";
+  zlib.Binary = {"zlib1g", "zlib1g-udeb", "lib32z1"};
+  zlib.BinaryPackages = {{"zlib1g", "1:1.3.dfsg-3.1+b1", "amd64", "deb"},
+                         {"zlib1g-udeb", "1:1.3.dfsg-3.1", "amd64", "udeb"},
+                         {"lib32z1", "1:1.3.dfsg-3.1", "amd64", "deb"}};
+  zlib.Licenses = {"GPL-2+", "GPL-2+ and Expat", "Expat", "GPL-2 or Artistic"};
+  const SpdxLicenseList list = smallList();
+  const SbomModel model = buildSbomModel({zlib}, "debian", list);
+  EXPECT_EQ(declaredLicense(model.packages[0]), "GPL-2.0-or-later AND MIT AND (GPL-2.0-only OR Artistic-1.0-Perl)");
+
+  const json bom = json::parse(encodeCycloneDx(model, "", ""));
+  const json& udeb = bom["components"][2];
+  EXPECT_EQ(udeb["name"], "zlib1g-udeb");
+  EXPECT_EQ(udeb["version"], "1:1.3.dfsg-3.1");
+  EXPECT_EQ(udeb["purl"], "pkg:deb/debian/zlib1g-udeb@1:1.3.dfsg-3.1?arch=amd64");
+  EXPECT_EQ(udeb["properties"], json::parse(R"j([{"name":"debian:package-type","value":"udeb"}])j"));
+  EXPECT_FALSE(bom["components"][1].contains("properties"));
+  EXPECT_EQ(bom["components"][0]["licenses"],
+            json::parse(R"j([{"expression":"GPL-2.0-or-later AND MIT AND (GPL-2.0-only OR Artistic-1.0-Perl)"}])j"));
+
+  const json document = json::parse(encodeSpdx(model, "", ""));
+  EXPECT_EQ(document["packages"][2]["versionInfo"], "1:1.3.dfsg-3.1");
+  EXPECT_EQ(document["packages"][2]["comment"], "A udeb: a binary package of the Debian installer.");
+  EXPECT_FALSE(document["packages"][1].contains("comment"));
+}
+
 TEST(EncodeSbom, SameRecordsAndTimeGiveTheSameBytes) {
   const SbomSettings settings{smallList(), "debian", 1700000000};
   SbomSettings later = settings;

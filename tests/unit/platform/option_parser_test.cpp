@@ -23,6 +23,9 @@ OptionParser pkgledgerOptions() {
 
 TEST(OptionParser, ListsSurfscanOptionsInGoForm) {
   EXPECT_EQ(surfscanOptions().listing(),
+            "  -fail-on-incompatible\n"
+            "    \tabi mode: exit with status 1 when a library's ABI became incompatible\n"
+            "    \t(public symbols removed without a SONAME change, or abidiff with debug information says so)\n"
             "  -filename string\n"
             "    \tpackage or source list\n"
             "    \teg: Upgrade pkgname oldversion -> newversion\n"
@@ -47,6 +50,9 @@ TEST(OptionParser, ListsSurfscanOptionsInGoForm) {
 
 TEST(OptionParser, ListsPkgledgerOptionsInGoForm) {
   EXPECT_EQ(pkgledgerOptions().listing(),
+            "  -diff string\n"
+            "    \tthis inventory compared with the one after it: -diff OLD NEW (JSON report, SPDX or CycloneDX file "
+            "of pkgledger).\n"
             "  -filename string\n"
             "    \tthis SourceList or PackageList.\n"
             "  -h\tthis help.\n"

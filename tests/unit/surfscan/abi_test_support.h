@@ -28,13 +28,16 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
   std::ofstream(path) << text;
 }
 
-// Compiles C source into a shared object at path (parents created).
-inline void buildSharedObject(const std::filesystem::path& path, const std::string& source) {
+// Compiles C source into a shared object at path (parents created), with
+// further compiler arguments (-Wl,-soname,…, a version script).
+inline void buildSharedObject(const std::filesystem::path& path, const std::string& source,
+                              const std::vector<std::string>& extra = {}) {
   std::filesystem::create_directories(path.parent_path());
   const std::string sourcePath = path.string() + ".c";
   writeFile(sourcePath, source);
   platform::ProcessRequest request;
   request.argv = {"gcc", "-shared", "-fPIC", "-o", path.string(), sourcePath};
+  request.argv.insert(request.argv.end(), extra.begin(), extra.end());
   request.output = platform::OutputMode::Combined;
   const platform::ProcessResult result = platform::runProcess(request);
   ASSERT_TRUE(result.succeeded()) << result.startError << result.output;

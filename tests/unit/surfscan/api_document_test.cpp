@@ -30,9 +30,9 @@ protected:
 
 TEST_F(ApiDocument, LineFormAndEscapes) {
   HeaderApi file{"include/a.h",
-                   {{"std::vector<int> f(int a, char b)", "f", "std", "int a, char b"},
-                    {"x \"q\" \\ \t\x01 & é \xe2\x80\xa8 \xff", "g", "", ""}},
-                   {}};
+                 {{"std::vector<int> f(int a, char b)", "f", "std", "int a, char b"},
+                  {"x \"q\" \\ \t\x01 & é \xe2\x80\xa8 \xff", "g", "", ""}},
+                 {}};
   EXPECT_EQ(
       encodeHeaderApi(file),
       R"j({"Filepath":"include/a.h","Functions":[)j"

@@ -118,11 +118,34 @@ TEST(CheckWorkbookAbiRow, AnyListedChangeIsAChange) {
   }
 }
 
-TEST(CheckWorkbookAbiRow, NotesNameFailedComparisonsAndIncompatibleChanges) {
-  EXPECT_EQ(abiNotesText(0, 0), "");
-  EXPECT_EQ(abiNotesText(2, 0), "abidiff失败:2个");
-  EXPECT_EQ(abiNotesText(0, 1), "不兼容变动:1个");
-  EXPECT_EQ(abiNotesText(1, 3), "abidiff失败:1个;不兼容变动:3个");
+TEST(CheckWorkbookAbiRow, NotesSumTheVerdicts) {
+  const std::pair<AbiVerdicts, const char*> cases[] = {
+      {{0, 0, 0, 0, false}, ""},
+      {{0, 0, 0, 2, false}, "abidiff失败:2个"},
+      {{1, 0, 0, 0, true}, "不兼容变动:1个;仅符号"},
+      {{3, 2, 8, 1, true}, "不兼容变动:3个;SONAME变更:2个;私有符号删除:8个;abidiff失败:1个;仅符号"},
+  };
+  for (const auto& [verdicts, text] : cases) {
+    EXPECT_EQ(abiNotesText(verdicts), text);
+  }
+}
+
+TEST(CheckWorkbookAbiRow, ReadsTheSymbolReportByItsFlags) {
+  const SymbolsReport report = readSymbolsReport(
+      "libc6 2.36-9 --> 2.41-12\n"
+      "[Library] libm.so.6: /lib/x/libm.so.6 --- /usr/lib/x/libm.so.6\n"
+      "[Added_function] libm.so.6 fmod@@GLIBC_2.38\n"
+      "[Added_function] libm.so.6 exp10@@GLIBC_2.39\n"
+      "[Removed_variable] libm.so.6 signgam@@GLIBC_2.2.5\n"
+      "[Removed_private] libc.so.6 _dl_x@@GLIBC_PRIVATE\n"
+      "[Symbols_file_removed] libm.so.6 fmod@GLIBC_2.2.5\n"
+      "[Soname_changed] libbfd-2.40.so --> libbfd-2.44.so\n"
+      "[Symbols_only] libm.so.6\n");
+  EXPECT_EQ(symbolNumbersText(report.numbers), "新增函数符号:2个;删除函数符号:0个;新增变量符号:0个;删除变量符号:1个;");
+  EXPECT_EQ(report.sonameChanges, 1);
+  EXPECT_EQ(report.privateRemoved, 1);
+  EXPECT_TRUE(report.symbolsOnly);
+  EXPECT_FALSE(readSymbolsReport("libfoo1 1 --> 2\n").symbolsOnly);
 }
 
 TEST(CheckWorkbookAbiRow, CountsLineFeedsNotLines) {

@@ -18,13 +18,13 @@ TEST(HostView, BranchesDecidedOnTheHost) {
   };
   const Case cases[] = {
       {"a compiler-reserved name the host lacks is undefined; its #else is kept",
-       "#ifdef _WIN32\nint w(void);\n#else\nint p(void);\n#endif", "#ifdef _WIN32\n\n\nint p(void);\n#endif"},
+       "#ifdef _WIN32\nint w(void);\n#else\nint p(void);\n#endif", "\n\n\nint p(void);\n"},
       {"host macros and installed headers' values decide #if and #elif",
        "#if defined(__linux__) && LIBX_VERSION >= 20900\nint a;\n#elif 1\nint b;\n#endif\n#ifndef LIBX_ICU\nint "
        "c;\n#endif",
-       "#if defined(__linux__) && LIBX_VERSION >= 20900\nint a;\n\n\n\n#ifndef LIBX_ICU\n\n"},
+       "\nint a;\n\n\n\n\n\n"},
       {"a name the installed headers leave off is undefined", "struct c {\n#ifdef LIBX_ZLIB\n  void *z;\n#endif\n};",
-       "struct c {\n#ifdef LIBX_ZLIB\n\n\n};"},
+       "struct c {\n\n\n\n};"},
       {"a name left to the user, __cplusplus and function-like tests keep every branch",
        "#ifdef X_STATIC_LINKING_ONLY\nint s;\n#endif\n#ifdef __cplusplus\nint k;\n#endif\n#if "
        "__has_attribute(deprecated)\nint d;\n#else\nint e;\n#endif",
@@ -32,7 +32,11 @@ TEST(HostView, BranchesDecidedOnTheHost) {
        "__has_attribute(deprecated)\nint d;\n#else\nint e;\n#endif"},
       {"a definition in a false branch counts for nothing; a guard is kept",
        "#ifndef G_H\n#define G_H\n#if 0\n#define OFF 1\n#endif\n#ifdef OFF\nint off;\n#endif\n#endif",
-       "#ifndef G_H\n#define G_H\n#if 0\n\n\n\n\n\n#endif"},
+       "#ifndef G_H\n#define G_H\n\n\n\n#ifdef OFF\nint off;\n#endif\n#endif"},
+      {"an undecided branch after false ones opens the group; one after it closes it",
+       "struct s {\n#if defined(_WIN32)\n  int w;\n#elif defined(X_USER)\n  int u;\n#elif 1\n  int o;\n#else\n  int "
+       "e;\n#endif\n};",
+       "struct s {\n\n\n#if defined(X_USER)\n  int u;\n#elif 1\n  int o;\n\n\n#endif\n};"},
       {"nested field macros fill the aggregate, on the macro's line",
        "#define INNER int a; int b;\n#define FIELDS void *data; \\\n  INNER\nstruct s {\n  FIELDS\n};",
        "#define INNER int a; int b;\n#define FIELDS void *data; \\\n  INNER\nstruct s {\nvoid *data; int a; int "
@@ -47,13 +51,14 @@ TEST(HostView, BranchesDecidedOnTheHost) {
 }
 
 TEST(HostView, MacrosAHeaderDefines) {
-  const std::map<std::string, std::string> defined = definedMacros(
+  const HeaderMacros macros = definedMacros(
       "#ifdef __cplusplus\nextern \"C\" {\n#endif\n#ifndef V_H\n#define V_H\n#define ON 1\n#ifdef _WIN32\n#define WIN "
       "1\n#endif\n#define F(x) x\n#endif",
       kHost);
-  EXPECT_EQ(defined.size(), 2u);
-  EXPECT_EQ(defined.at("ON"), "1");
-  EXPECT_TRUE(defined.contains("F"));
+  EXPECT_EQ(macros.defined.size(), 2u);
+  EXPECT_EQ(macros.defined.at("ON"), "1");
+  EXPECT_TRUE(macros.defined.contains("F"));
+  EXPECT_EQ(macros.undefined, std::set<std::string>{"WIN"});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // ver_is_gt must answer exactly as "dpkg --compare-versions a gt b" does; these
 // tests ask dpkg about malformed versions, and dpkg's own ordering (Dpkg::Version)
 // about real ones, and compare.
-#include "imgdelta/version_compare.h"
+#include "platform/version_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 #include "platform/process_runner.h"
 
 namespace {
+
+using platform::ver_is_gt;
 
 bool dpkgSaysGreater(const std::string& a, const std::string& b) {
   platform::ProcessRequest request;

@@ -1,4 +1,4 @@
-#include "imgdelta/version_compare.h"
+#include "platform/version_compare.h"
 
 #include <apt-pkg/debversion.h>
 
@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+namespace platform {
 
 namespace {
 
@@ -105,3 +107,12 @@ bool ver_is_gt(const std::string& a, const std::string& b) {
   }
   return debVS.CmpVersion(canonicalText(*newer), canonicalText(*older)) > 0;
 }
+
+int compareVersions(const std::string& a, const std::string& b) {
+  if (ver_is_gt(a, b)) {
+    return 1;
+  }
+  return ver_is_gt(b, a) ? -1 : 0;
+}
+
+}  // namespace platform

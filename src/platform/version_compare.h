@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 // A version as dpkg reads it: blank (empty or "<unknown>"), or epoch, upstream
 // version and revision.
 struct DpkgVersion {
@@ -22,3 +24,10 @@ std::optional<DpkgVersion> parseDpkgVersion(std::string_view text);
 // exiting with status 0 would, but in-process: equal texts cost nothing, the
 // ordering comes from libapt-pkg, and what dpkg refuses is "not newer".
 bool ver_is_gt(const std::string& a, const std::string& b);
+
+// Orders two versions as dpkg does, for sorting: negative when a is older
+// than b, positive when newer, zero when dpkg holds them equal. A version dpkg
+// refuses orders as neither newer nor older than any other.
+int compareVersions(const std::string& a, const std::string& b);
+
+}  // namespace platform

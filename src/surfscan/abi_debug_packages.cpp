@@ -1,0 +1,97 @@
+#include "surfscan/abi_debug_packages.h"
+
+#include <apt-pkg/cachefile.h>
+#include <apt-pkg/configuration.h>
+#include <apt-pkg/error.h>
+#include <apt-pkg/init.h>
+#include <apt-pkg/pkgcache.h>
+#include <apt-pkg/pkgsystem.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// One opened index per process: opening it reads the whole cache file.
+pkgCache* packageIndex() {
+  static std::mutex guard;
+  static std::unique_ptr<pkgCacheFile> cacheFile;
+  static bool tried = false;
+  const std::lock_guard<std::mutex> lock(guard);
+  if (!tried) {
+    tried = true;
+    if (pkgInitConfig(*_config) && pkgInitSystem(*_config, _system)) {
+      cacheFile = std::make_unique<pkgCacheFile>();
+      if (cacheFile->GetPkgCache() == nullptr) {
+        cacheFile.reset();
+      }
+    }
+    // A machine without a usable index simply has no debug packages to offer.
+    _error->Discard();
+  }
+  return cacheFile ? cacheFile->GetPkgCache() : nullptr;
+}
+
+// Returns the version of a package of the native architecture, or an end iterator.
+pkgCache::VerIterator findVersion(pkgCache& index, const std::string& name, const std::string& version) {
+  const pkgCache::PkgIterator package = index.FindPkg(name);
+  if (package.end()) {
+    return pkgCache::VerIterator(index);
+  }
+  for (pkgCache::VerIterator candidate = package.VersionList(); !candidate.end(); ++candidate) {
+    if (version == candidate.VerStr()) {
+      return candidate;
+    }
+  }
+  return pkgCache::VerIterator(index);
+}
+
+// The -dev packages built from source at the library's version.
+std::vector<std::string> headerPackages(pkgCache& index, const std::string& source, const std::string& version) {
+  std::vector<std::string> names;
+  for (pkgCache::GrpIterator group = index.GrpBegin(); !group.end(); ++group) {
+    const std::string name = group.Name();
+    if (!name.ends_with("-dev")) {
+      continue;
+    }
+    const pkgCache::PkgIterator package = group.FindPreferredPkg();
+    if (package.end()) {
+      continue;
+    }
+    for (pkgCache::VerIterator candidate = package.VersionList(); !candidate.end(); ++candidate) {
+      if (version == candidate.VerStr() && source == candidate.SourcePkgName()) {
+        names.push_back(name);
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+DebugPackages lookUpDebugPackages(const std::string& oldName, const std::string& oldVersion, const std::string& newName,
+                                  const std::string& newVersion) {
+  DebugPackages packages;
+  pkgCache* index = packageIndex();
+  if (index == nullptr) {
+    return packages;
+  }
+  // An "name:arch" qualifier stays on the library; its debug package is named without it.
+  const std::string oldBase = oldName.substr(0, oldName.find(':'));
+  const std::string newBase = newName.substr(0, newName.find(':'));
+  packages.oldDebugName = oldBase + "-dbgsym";
+  packages.newDebugName = newBase + "-dbgsym";
+  if (findVersion(*index, packages.oldDebugName, oldVersion).end() ||
+      findVersion(*index, packages.newDebugName, newVersion).end()) {
+    return packages;
+  }
+  packages.found = true;
+  if (const pkgCache::VerIterator library = findVersion(*index, oldBase, oldVersion); !library.end()) {
+    packages.oldHeaderPackages = headerPackages(*index, library.SourcePkgName(), oldVersion);
+  }
+  if (const pkgCache::VerIterator library = findVersion(*index, newBase, newVersion); !library.end()) {
+    packages.newHeaderPackages = headerPackages(*index, library.SourcePkgName(), newVersion);
+  }
+  return packages;
+}
