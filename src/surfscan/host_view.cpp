@@ -431,6 +431,28 @@ void walkBranches(const std::string& text, const std::map<std::string, std::stri
   }
 }
 
+// The names a conditional directive asks to be undefined: "#ifndef X",
+// "#if defined(A) && !defined(X)".
+std::set<std::string> negatedTests(const Directive& directive) {
+  if (directive.keyword == "ifndef") {
+    return {firstWord(directive.rest)};
+  }
+  std::set<std::string> names;
+  if (directive.keyword != "if" && directive.keyword != "elif") {
+    return names;
+  }
+  const std::vector<std::string> tokens = expressionTokens(directive.rest);
+  for (std::size_t at = 0; at + 2 < tokens.size(); ++at) {
+    if (tokens[at] == "!" && tokens[at + 1] == "defined") {
+      const std::size_t name = tokens[at + 2] == "(" ? at + 3 : at + 2;
+      if (name < tokens.size()) {
+        names.insert(tokens[name]);
+      }
+    }
+  }
+  return names;
+}
+
 std::map<std::string, std::string> combined(const HostMacros& macros) {
   std::map<std::string, std::string> all = macros.installed;
   for (const auto& [name, replacement] : macros.predefined) {
@@ -506,9 +528,10 @@ std::optional<std::map<std::string, std::string>> hostPredefinedMacros() {
 
 HeaderMacros definedMacros(const std::string& text, const HostMacros& macros) {
   HeaderMacros found;
-  // "#ifndef X" then "#define X": an include guard, or a default the user may
-  // replace; neither decides another header's branches.
-  std::string guarded;
+  // A #define of X inside "#ifndef X" or "#if ... !defined(X)" (at any depth):
+  // an include guard, or a default the user may replace; neither decides
+  // another header's branches, nor the header's own.
+  std::vector<std::set<std::string>> negated;
   walkBranches(text, macros.predefined, {}, [&](const HostLine& hostLine, const auto&) {
     const std::string& line = hostLine.text;
     const Directive* directive = hostLine.directive;
@@ -519,13 +542,20 @@ HeaderMacros definedMacros(const std::string& text, const HostMacros& macros) {
     if (!directive) {
       return;
     }
-    const std::string previous =
-        std::exchange(guarded, directive->keyword == "ifndef" ? firstWord(directive->rest) : "");
-    if (directive->keyword != "define") {
+    const std::string& keyword = directive->keyword;
+    if (keyword == "if" || keyword == "ifdef" || keyword == "ifndef") {
+      negated.push_back(negatedTests(*directive));
+    } else if (keyword == "elif" && !negated.empty()) {
+      negated.back().merge(negatedTests(*directive));
+    } else if (keyword == "endif" && !negated.empty()) {
+      negated.pop_back();
+    }
+    if (keyword != "define") {
       return;
     }
     auto [name, replacement] = definitionOf(directive->rest);
-    if (name.empty() || name == previous) {
+    if (name.empty() || std::any_of(negated.begin(), negated.end(),
+                                    [&name](const std::set<std::string>& names) { return names.contains(name); })) {
       return;
     }
     if (hostLine.kept) {

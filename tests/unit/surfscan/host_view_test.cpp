@@ -53,9 +53,15 @@ TEST(HostView, BranchesDecidedOnTheHost) {
 TEST(HostView, MacrosAHeaderDefines) {
   const HeaderMacros macros = definedMacros(
       "#ifdef __cplusplus\nextern \"C\" {\n#endif\n#ifndef V_H\n#define V_H\n#define ON 1\n#ifdef _WIN32\n#define WIN "
-      "1\n#endif\n#define F(x) x\n#endif",
+      "1\n#endif\n#define F(x) x\n#endif\n"
+      // A section guard: defining it must not switch its own section off.
+      "#if defined(ON) && !defined(V_STATIC_H)\n#define V_STATIC_H\n#define V_STATIC_API\n#endif\n"
+      // A default, however deep: the header's own "#ifndef V_API" stays undecided.
+      "#ifndef V_API\n#  if defined(V_DLL)\n#    define V_API dll\n#  else\n#    define V_API\n#  endif\n#endif",
       kHost);
-  EXPECT_EQ(macros.defined.size(), 2u);
+  EXPECT_EQ(macros.defined.size(), 3u);
+  EXPECT_TRUE(macros.defined.contains("V_STATIC_API"));
+  EXPECT_FALSE(macros.defined.contains("V_API"));
   EXPECT_EQ(macros.defined.at("ON"), "1");
   EXPECT_TRUE(macros.defined.contains("F"));
   EXPECT_EQ(macros.undefined, std::set<std::string>{"WIN"});
