@@ -553,13 +553,14 @@ HeaderMacros definedMacros(const std::string& text, const HostMacros& macros) {
     if (keyword != "define") {
       return;
     }
-    auto [name, replacement] = definitionOf(directive->rest);
+    std::pair<std::string, std::string> definition = definitionOf(directive->rest);
+    const std::string& name = definition.first;
     if (name.empty() || std::any_of(negated.begin(), negated.end(),
                                     [&name](const std::set<std::string>& names) { return names.contains(name); })) {
       return;
     }
     if (hostLine.kept) {
-      found.defined[name] = replacement;
+      found.defined[name] = std::move(definition.second);
     } else {
       found.undefined.insert(name);
     }
