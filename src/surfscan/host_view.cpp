@@ -486,6 +486,26 @@ std::string fieldReplacement(const std::string& name, const std::map<std::string
   return platform::trimBlanks(expanded);
 }
 
+// The text with every string literal emptied: a deprecation message joined
+// to its declaration would push the declaration past the part of the line
+// the tag generator keeps.
+std::string withEmptyStrings(const std::string& text) {
+  std::string result;
+  bool inString = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (inString && c == '\\') {
+      ++at;
+    } else if (c == '"') {
+      inString = !inString;
+      result += c;
+    } else if (!inString) {
+      result += c;
+    }
+  }
+  return result;
+}
+
 // A capital function-like macro's call and nothing else: "ZSTD_DEPRECATED(\"...\")".
 bool isAnnotationCall(const std::string& trimmed, const std::map<std::string, std::string>& known) {
   std::size_t end = 0;
@@ -584,7 +604,7 @@ std::string hostView(const std::string& text, const HostMacros& macros) {
                  const std::string trimmed = platform::trimBlanks(shown);
                  if (annotation) {
                    if (!directive && !trimmed.empty()) {
-                     view.push_back(platform::trimBlanks(view[*annotation]) + " " + shown);
+                     view.push_back(withEmptyStrings(platform::trimBlanks(view[*annotation])) + " " + shown);
                      view[*annotation].clear();
                      annotation.reset();
                      return;

@@ -41,9 +41,10 @@ TEST(HostView, BranchesDecidedOnTheHost) {
        "#define INNER int a; int b;\n#define FIELDS void *data; \\\n  INNER\nstruct s {\n  FIELDS\n};",
        "#define INNER int a; int b;\n#define FIELDS void *data; \\\n  INNER\nstruct s {\nvoid *data; int a; int "
        "b;\n};"},
-      {"an annotation call alone on a line moves to the declaration it precedes",
-       "#define DEPRECATED(m) __attribute__((deprecated(m)))\nDEPRECATED(\"use g\")\nAPI long f(int x);",
-       "#define DEPRECATED(m) __attribute__((deprecated(m)))\n\nDEPRECATED(\"use g\") API long f(int x);"},
+      {"an annotation call alone on a line moves to the declaration it precedes, its message emptied",
+       "#define DEPRECATED(m) __attribute__((deprecated(m)))\nDEPRECATED(\"use \\\"g\\\" (a longer message)\")"
+       "\nAPI long f(int x);",
+       "#define DEPRECATED(m) __attribute__((deprecated(m)))\n\nDEPRECATED(\"\") API long f(int x);"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hostView(c.text, kHost), c.view) << c.what;
