@@ -594,8 +594,8 @@ HeaderMacros definedMacros(const std::string& text, const HostMacros& macros) {
 std::string hostView(const std::string& text, const HostMacros& macros) {
   std::vector<std::string> view;
   // A line holding only an annotation macro's call (a deprecation before a
-  // declaration): moved to the start of the declaration's line, where the tag
-  // generator sees it.
+  // declaration): moved, with the lines of the declaration before its name's
+  // line, to the start of that line, where the tag generator sees it.
   std::optional<std::size_t> annotation;
   walkBranches(text, combined(macros), macros.undefined,
                [&](const HostLine& hostLine, const std::map<std::string, std::string>& known) {
@@ -604,8 +604,18 @@ std::string hostView(const std::string& text, const HostMacros& macros) {
                  const std::string trimmed = platform::trimBlanks(shown);
                  if (annotation) {
                    if (!directive && !trimmed.empty()) {
-                     view.push_back(withEmptyStrings(platform::trimBlanks(view[*annotation])) + " " + shown);
+                     // "ZSTDLIB_API" alone, or a return type: the declaration goes on.
+                     if (trimmed.find_first_of("(;{}") == std::string::npos) {
+                       view.push_back(shown);
+                       return;
+                     }
+                     std::string joined = withEmptyStrings(platform::trimBlanks(view[*annotation]));
                      view[*annotation].clear();
+                     for (std::size_t part = *annotation + 1; part < view.size(); ++part) {
+                       joined += " " + platform::trimBlanks(view[part]);
+                       view[part].clear();
+                     }
+                     view.push_back(joined + " " + shown);
                      annotation.reset();
                      return;
                    }

@@ -45,6 +45,10 @@ TEST(HostView, BranchesDecidedOnTheHost) {
        "#define DEPRECATED(m) __attribute__((deprecated(m)))\nDEPRECATED(\"use \\\"g\\\" (a longer message)\")"
        "\nAPI long f(int x);",
        "#define DEPRECATED(m) __attribute__((deprecated(m)))\n\nDEPRECATED(\"\") API long f(int x);"},
+      {"lines of the declaration before its name's line join it too",
+       "#define DEPRECATED(m) x\nDEPRECATED(\"m\")\nAPI\nunsigned long\ng(void);\nDEPRECATED(\"m\")\n\nlong h(void);",
+       "#define DEPRECATED(m) x\n\n\n\nDEPRECATED(\"\") API unsigned long g(void);\nDEPRECATED(\"m\")\n\nlong "
+       "h(void);"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hostView(c.text, kHost), c.view) << c.what;
