@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The line written must be one the comparison can read back whole.
   const auto [functions, records] = analyzeCtagsStruct(tags, language);
-  const File_Info file = decodeFileInfo(line);
+  const HeaderApi file = decodeHeaderApi(line);
   if (file.FilePath != "include/fuzz.h" || file.Functions.size() != functions.size() ||
       file.Records.size() != records.size()) {
     std::abort();

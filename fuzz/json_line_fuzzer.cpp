@@ -54,9 +54,9 @@ void decodeLine(const std::string& line) {
   (void)decodeCTag(line);
 
   // What the reader took from a line, written again, reads back the same.
-  const File_Info file = decodeFileInfo(line);
-  const std::string encoded = encodeFileRecords(FileRecords{file.FilePath, file.Functions, file.Records});
-  const File_Info again = decodeFileInfo(encoded);
+  const HeaderApi file = decodeHeaderApi(line);
+  const std::string encoded = encodeHeaderApi(HeaderApi{file.FilePath, file.Functions, file.Records});
+  const HeaderApi again = decodeHeaderApi(encoded);
   if (again.FilePath != file.FilePath || !sameFunctions(again.Functions, file.Functions) ||
       !sameRecords(again.Records, file.Records)) {
     std::abort();

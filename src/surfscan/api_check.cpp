@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "platform/deb822.h"
+#include "platform/debian_syntax.h"
 #include "platform/file_util.h"
 #include "platform/logger.h"
 #include "platform/process_runner.h"
+#include "platform/temporary_directory.h"
 #include "platform/text.h"
 #include "surfscan/api_document.h"
 #include "surfscan/api_generate.h"
@@ -15,6 +17,9 @@
 #include "surfscan/check_paths.h"
 #include "surfscan/console_log.h"
 #include "surfscan/export_headers.h"
+#include "surfscan/go_strings.h"
+#include "surfscan/host_view.h"
+#include "surfscan/installed_headers.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/version_strings.h"
 #include "surfscan/workspace.h"
@@ -46,15 +51,39 @@ auto runLogged(Step step, std::string& lastMessage, const std::string& fallback)
   return result;
 }
 
-std::vector<std::string> listPackageHeaders(const std::string& packageFile) {
+// The index stanzas of a binary package, every version the index holds.
+std::vector<platform::Deb822Stanza> showPackage(const std::string& package) {
   platform::ProcessRequest request;
-  request.argv = {"dpkg", "-c", packageFile};
+  request.argv = {"apt-cache", "show", package};
   request.output = platform::OutputMode::StdoutOnly;
   const platform::ProcessResult result = platform::runProcess(request);
-  if (!result.succeeded()) {
-    return {};
+  return result.succeeded() ? platform::parseDeb822(result.output) : std::vector<platform::Deb822Stanza>{};
+}
+
+// Unpacks a package file into a private directory; nothing when it fails.
+std::optional<platform::TemporaryDirectory> unpackPackage(const std::string& packageFile) {
+  platform::Result<platform::TemporaryDirectory> directory =
+      platform::TemporaryDirectory::create("/tmp/surfscan-devXXXXXX");
+  if (!directory) {
+    return std::nullopt;
   }
-  return headerBaseNames(result.output);
+  platform::ProcessRequest request;
+  request.argv = {"/usr/bin/dpkg-deb", "-x", packageFile, directory->path()};
+  if (!platform::runProcess(request).succeeded()) {
+    return std::nullopt;
+  }
+  return std::move(*directory);
+}
+
+// One report line per development package that could not be fetched.
+std::string unknownExportNotes(const InstalledHeaders& oldSide, const InstalledHeaders& newSide) {
+  std::string notes;
+  for (const InstalledHeaders* side : {&oldSide, &newSide}) {
+    for (const std::string& package : side->unfetched) {
+      notes += "[Unknown_export] : " + package + " could not be fetched: export flags are unknown\n";
+    }
+  }
+  return notes;
 }
 
 }  // namespace
@@ -70,74 +99,66 @@ std::string binaryFieldLine(const std::string& descriptor) {
   return platform::trimBlanks(descriptor.substr(0, descriptor.find('\n')));
 }
 
-std::vector<std::string> headerBaseNames(const std::string& listing) {
-  std::vector<std::string> names;
-  for (const std::string& line : platform::splitLines(listing, platform::LastPiece::DropIfEmpty)) {
-    const std::vector<std::string> fields = platform::splitWords(line);
-    if (fields.size() >= 6 && fields[5].ends_with('h')) {
-      const std::size_t slash = fields[5].rfind('/');
-      names.push_back(slash == std::string::npos ? fields[5] : fields[5].substr(slash + 1));
-    }
-  }
-  return names;
-}
-
-Outcome<std::set<std::string>> findExportHeadFiles(const std::string& tool, const std::string& directory,
-                                                   const std::string& name, const std::string& version) {
+Outcome<InstalledHeaders> findInstalledHeaders(const std::string& tool, const std::string& directory,
+                                               const std::string& name, const std::string& version) {
+  InstalledHeaders installed;
   const std::string descriptor = descriptorPath(directory, name, version);
   const platform::Result<std::string> content = readForLines(descriptor);
   if (!content) {
     Log(descriptor + " no such file or directory.", kLogWarning);
-    return std::set<std::string>{};
+    return installed;
   }
-  std::vector<std::string> baseNames;
+  const std::string tree = sourceTreePath(directory, name, version);
   for (std::string word : platform::splitWords(binaryFieldLine(*content))) {
     if (word.find("-dev") == std::string::npos) {
       continue;
     }
     std::erase(word, ',');
-    if (const platform::Result<void> fetched = downloadDeb(tool, directory, word, version); !fetched) {
-      if (failedOnFullDisk(fetched)) {
-        logFetchFailure(fetched);
-        return fullDiskStop("DownloadDeb Fail: " + word + " " + version);
-      }
+    // A name from the descriptor reaches the package tools only in Debian syntax.
+    if (!platform::isDebianPackageName(word)) {
       continue;
     }
-    const std::string packageFile = findPackageFile(directory, word, version);
-    if (packageFile.empty()) {
+    // The binaries of a source version can carry another version (a binNMU, a
+    // point release that rebuilt them); a package the index lacks is not built
+    // for this architecture.
+    const std::string binaryVersion = builtBinaryVersion(showPackage(word), word, name, fetchVersion(version));
+    if (binaryVersion.empty()) {
       continue;
     }
-    for (std::string& baseName : listPackageHeaders(packageFile)) {
-      baseNames.push_back(std::move(baseName));
+    installed.anyPackage = true;
+    const platform::Result<void> fetched = downloadDeb(tool, directory, word, binaryVersion);
+    if (failedOnFullDisk(fetched)) {
+      logFetchFailure(fetched);
+      return fullDiskStop("DownloadDeb Fail: " + word + " " + binaryVersion);
+    }
+    const std::string packageFile = fetched ? findPackageFile(directory, word, binaryVersion) : "";
+    std::optional<platform::TemporaryDirectory> unpacked;
+    if (!packageFile.empty()) {
+      unpacked = unpackPackage(packageFile);
+    }
+    if (!unpacked) {
+      Log(word + " " + binaryVersion + " could not be fetched: export flags of " + name + " " + version +
+              " are unknown",
+          kLogWarning);
+      logFetchFailure(fetched);
+      installed.unfetched.push_back(word + " " + binaryVersion);
+      continue;
+    }
+    for (std::string& path : placeInstalledHeaders(unpacked->path() + "/usr/include", tree)) {
+      installed.paths.push_back(std::move(path));
     }
   }
-  std::set<std::string> found;
-  if (baseNames.empty()) {
-    return found;
-  }
-  const TreeNameIndex tree(sourceTreePath(directory, name, version));
-  for (const std::string& baseName : baseNames) {
-    if (!baseName.empty()) {
-      tree.findName(baseName, found);
-    }
-  }
-  return found;
+  return installed;
 }
 
-std::vector<std::string> compareHeadsMap(const std::set<std::string>& oldHeads, const std::set<std::string>& newHeads) {
-  std::set<std::string> both = oldHeads;
-  both.insert(newHeads.begin(), newHeads.end());
-  if (both.empty()) {
-    return {""};
+ExportHeaders exportHeaders(const InstalledHeaders& oldSide, const InstalledHeaders& newSide) {
+  const auto known = [](const InstalledHeaders& side) { return side.anyPackage && side.unfetched.empty(); };
+  // No development package anywhere: every header counts as exported.
+  if (!known(oldSide) && !known(newSide)) {
+    return {{""}, {""}};
   }
-  std::vector<std::string> entries;
-  for (std::string path : both) {
-    for (std::size_t at = path.find("./"); at != std::string::npos; at = path.find("./", at)) {
-      path.erase(at, 2);
-    }
-    entries.push_back(std::move(path));
-  }
-  return entries;
+  // One side unknown: the other side's headers stand in for it.
+  return {known(oldSide) ? oldSide.paths : newSide.paths, known(newSide) ? newSide.paths : oldSide.paths};
 }
 
 std::string formatApiChanges(const ApiChangeMap& changes) {
@@ -180,8 +201,25 @@ Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name
     return failed;
   }
 
+  // Before the generation: headers that only the packages hold join the trees.
+  const Outcome<InstalledHeaders> oldInstalled = findInstalledHeaders(tool, oldDir, name, oldVersion);
+  if (!oldInstalled) {
+    return tl::unexpected(oldInstalled.error());
+  }
+  const Outcome<InstalledHeaders> newInstalled = findInstalledHeaders(tool, newDir, name, newVersion);
+  if (!newInstalled) {
+    return tl::unexpected(newInstalled.error());
+  }
+
   const std::string oldTree = sourceTreePath(oldDir, name, oldVersion);
   const std::string newTree = sourceTreePath(newDir, name, newVersion);
+  // What the preprocessor decides on this host: false branches out, field macros in.
+  if (const auto predefined = hostPredefinedMacros()) {
+    rewriteTreeForHost(oldTree, oldInstalled->paths, *predefined);
+    rewriteTreeForHost(newTree, newInstalled->paths, *predefined);
+  } else {
+    platform::logLine("cpp cannot be run: preprocessor branches are not decided for the host");
+  }
   std::string oldReason;
   const Outcome<Verdict> oldGenerated =
       runLogged([&] { return createJson(oldTree, kDocumentPath); }, oldReason, "no API document of " + oldTree);
@@ -200,20 +238,13 @@ Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name
         {"api", name, oldVersion, newVersion, "CreateJson", *oldGenerated == Verdict::Failed ? oldReason : newReason});
   }
 
-  const Outcome<std::set<std::string>> oldHeads = findExportHeadFiles(tool, oldDir, name, oldVersion);
-  if (!oldHeads) {
-    return tl::unexpected(oldHeads.error());
-  }
-  const Outcome<std::set<std::string>> newHeads = findExportHeadFiles(tool, newDir, name, newVersion);
-  if (!newHeads) {
-    return tl::unexpected(newHeads.error());
-  }
-  setExportHeaders(compareHeadsMap(*oldHeads, *newHeads));
-
   std::string compareReason;
-  const auto [indicator, changes] =
-      runLogged([&] { return doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath); },
-                compareReason, "the API documents could not be compared");
+  const auto [indicator, changes] = runLogged(
+      [&] {
+        return doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath,
+                            exportHeaders(*oldInstalled, *newInstalled));
+      },
+      compareReason, "the API documents could not be compared");
   if (indicator < 0) {
     return failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label,
                      {"api", name, oldVersion, newVersion, "CompareJson", compareReason});
@@ -221,7 +252,7 @@ Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name
   const std::string apiReport = workSpaceDir("reportApi") + "/" + name + ".txt";
   if (indicator > 0) {
     Log("Have change: " + label, kLogOk);
-    writeString(apiReport, label + "\n");
+    writeString(apiReport, label + "\n" + unknownExportNotes(*oldInstalled, *newInstalled));
   } else {
     Log("There is no change: " + label, kLogOk);
     writeString(reportPath("sourceNoChange.txt"), "There is no change: " + label + "\n");

@@ -51,11 +51,11 @@ Record decodeRecord(const json& value) {
 
 }  // namespace
 
-std::string encodeFileRecords(const FileRecords& file) {
+std::string encodeHeaderApi(const HeaderApi& file) {
   platform::JsonWriter writer;
   writer.beginObject();
   writer.key("Filepath");
-  writer.string(file.Filepath);
+  writer.string(file.FilePath);
   writer.key("Functions");
   if (file.Functions.empty()) {
     writer.null();
@@ -94,8 +94,8 @@ std::string encodeFileRecords(const FileRecords& file) {
   return writer.text();
 }
 
-File_Info decodeFileInfo(const std::string& line) {
-  File_Info info;
+HeaderApi decodeHeaderApi(const std::string& line) {
+  HeaderApi info;
   const std::optional<json> parsed = platform::parseJsonLine(line);
   if (!parsed || !parsed->is_object()) {
     return info;
@@ -161,11 +161,11 @@ platform::Result<std::string> readForLines(const std::string& path) {
   return content;
 }
 
-platform::Result<std::vector<File_Info>> readLine(const std::string& path) {
+platform::Result<std::vector<HeaderApi>> readApiDocument(const std::string& path) {
   // Line by line: a read error ends the reading with the lines read so far.
-  std::vector<File_Info> files;
+  std::vector<HeaderApi> files;
   const platform::Result<std::size_t> read = platform::forEachLine(
-      path, [&files](std::string_view line) { files.push_back(decodeFileInfo(std::string(line))); });
+      path, [&files](std::string_view line) { files.push_back(decodeHeaderApi(std::string(line))); });
   if (!read) {
     return platform::fail(read.error().message);
   }

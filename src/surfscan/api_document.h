@@ -19,15 +19,9 @@ struct Record {
   std::vector<std::string> Fields;
 };
 
-// The record of one header file as the generator writes it.
-struct FileRecords {
-  std::string Filepath;
-  std::vector<Function> Functions;
-  std::vector<Record> Records;
-};
-
-// The record of one header file as the comparison reads it back.
-struct File_Info {
+// The functions and aggregates of one header file: written by the generator
+// as one document line, read back by the comparison.
+struct HeaderApi {
   std::string FilePath;
   std::vector<Function> Functions;
   std::vector<Record> Records;
@@ -35,20 +29,21 @@ struct File_Info {
 
 // Encodes one file's record as a compact document line, without its line feed;
 // empty lists are written as null.
-std::string encodeFileRecords(const FileRecords& file);
+std::string encodeHeaderApi(const HeaderApi& file);
 
 // Decodes one document line; an undecodable line gives an empty record, and a
 // member of the wrong type is skipped while the rest is still read.
-File_Info decodeFileInfo(const std::string& line);
+HeaderApi decodeHeaderApi(const std::string& line);
 
 // Appends each line and a line feed to path (created 0755 less umask); does
 // nothing for an empty list. Fails, naming path, when the file cannot be opened
 // (a symbolic link in its place is not followed).
 [[nodiscard]] platform::Result<void> writeJson(const std::vector<std::string>& lines, const std::string& path);
 
-// Reads every line-feed-terminated line of path as one File_Info; a trailing
-// unterminated line is not read. Fails only when path cannot be opened.
-[[nodiscard]] platform::Result<std::vector<File_Info>> readLine(const std::string& path);
+// Reads a whole API document: every line-feed-terminated line of path as one
+// HeaderApi; a trailing unterminated line is not read. Fails only when path
+// cannot be opened.
+[[nodiscard]] platform::Result<std::vector<HeaderApi>> readApiDocument(const std::string& path);
 
 // Reads a whole file for line-by-line decoding; a read error after opening
 // keeps what was read so far. Fails only when the file cannot be opened.

@@ -63,13 +63,34 @@ std::string afterColon(const std::string& text) {
 
 std::string scopeKey(const CTagsStruct& tag) { return tag.ScopeKind + ":" + tag.Scope; }
 
+// The declaration's text before the function's name, trimmed: the return type
+// where the generator gave none (it drops it after a function-like macro such
+// as a deprecation before the type).
+std::string returnTextOf(const std::string& decl, const std::string& name) {
+  const std::size_t colons = name.rfind("::");
+  const std::string shortName = colons == std::string::npos ? name : name.substr(colons + 2);
+  for (std::size_t at = decl.find(shortName); at != std::string::npos; at = decl.find(shortName, at + 1)) {
+    std::size_t after = at + shortName.size();
+    while (after < decl.size() && (decl[after] == ' ' || decl[after] == '\t')) {
+      ++after;
+    }
+    if (after < decl.size() && decl[after] == '(') {
+      return trimSpace(decl.substr(0, at));
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 Function handleFunction(const CTagsStruct& tag, PolicyType language) {
   Function function;
-  function.Returntype = retOf(tag);
-  function.Args = argsOf(tag);
   const std::string decl = declOf(tag);
+  function.Returntype = retOf(tag);
+  if (function.Returntype.empty() && language != PolicyGo) {
+    function.Returntype = returnTextOf(decl, tag.Name);
+  }
+  function.Args = argsOf(tag);
   if (contains(tag.Name, "__anon") && language == PolicyCHeader) {
     const std::string head = trimSpace(decl.substr(0, decl.find('{')));
     function.Uniquefunname = function.Returntype + " " + head + "(" + function.Args + ")" + qualifiersOf(tag);
@@ -205,7 +226,7 @@ std::string HeaderBuilder::takeLine(const std::string& filePath) {
   if (functions.empty() && records.empty()) {
     return "";
   }
-  return encodeFileRecords(FileRecords{filePath, std::move(functions), std::move(records)});
+  return encodeHeaderApi(HeaderApi{filePath, std::move(functions), std::move(records)});
 }
 
 std::pair<std::vector<Function>, std::vector<Record>> analyzeCtagsStruct(const std::vector<CTagsStruct>& tags,

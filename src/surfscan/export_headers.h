@@ -5,15 +5,16 @@
 #include <unordered_map>
 #include <vector>
 
-// Replaces the process-wide export header list (paths without a leading "./").
-void setExportHeaders(std::vector<std::string> headers);
+// The export headers of the two versions of one check, each as document paths
+// (without a leading "./"): a version's entries flag that version's changes.
+struct ExportHeaders {
+  std::vector<std::string> oldHeaders;
+  std::vector<std::string> newHeaders;
+};
 
-// Forgets the export header list, as at process start.
-void clearExportHeaders();
-
-// Tells whether a header path counts as exported: an entry (trimmed) is "."
-// or a beginning of the path; an empty entry matches every path.
-bool isExportApiHeadersPath(const std::string& path);
+// Tells whether a header path counts as exported by headers: an entry
+// (trimmed) is "." or a beginning of the path; an empty entry matches every path.
+bool isExportApiHeadersPath(const std::vector<std::string>& headers, const std::string& path);
 
 // Every entry of a source tree by base name, from one walk: a tree is searched
 // for each header a development package installs, and one walk per name

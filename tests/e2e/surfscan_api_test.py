@@ -62,14 +62,12 @@ LIBFOO_CHANGES = {
         "[Chg_struct] : <namespace> below\n\t\tadd [detail]\n\t\tadd [foo::detail]",
     ],
     "include/foo/foo.h": [
-        "[Del_export_fun] : long foo_count(void)",
         "[Del_export_fun] : int foo_legacy_call(int flags)",
-        "[Del_export_fun] : double foo_scale(double value)",
         "[Add_export_fun] : int foo_configure(const struct foo_config * config)",
-        "[Add_export_fun] : size_t foo_count(void)",
         "[Add_export_fun] : void foo_reset(void)",
-        "[Add_export_fun] : double foo_scale(double value,double factor)",
         "[Add_export_fun] : int foo_stats_get(struct foo_stats * stats)",
+        "[Chg_export_fun] : < foo_count > return type change : [long] -> [size_t]",
+        "[Chg_export_fun] : < foo_scale > args change : (double) -> (double,double)",
     ],
     "include/foo/legacy.h": [
         "[Del_fun] : int foo_old_api(const char * text)",
@@ -84,9 +82,9 @@ LIBFOO_CHANGES = {
         "[Chg_export_struct] : <struct:foo_point> below\n\t\tadd [int foo_point::z]",
     ],
     "src/internal.h": [
-        "[Del_fun] : int foo_internal_clamp(int value,int low,int high)",
-        "[Add_fun] : long foo_internal_clamp(long value,long low,long high)",
         "[Add_fun] : int foo_internal_hash(const char * text)",
+        "[Chg_fun] : < foo_internal_clamp > return type change : [int] -> [long]",
+        "[Chg_fun] : < foo_internal_clamp > args change : (int,int,int) -> (long,long,long)",
         "[Chg_struct] : <struct:foo_internal_cache> below"
         "\n\t\tdel [int foo_internal_cache::misses]\n\t\tadd [int foo_internal_cache::evictions]",
     ],
@@ -94,12 +92,33 @@ LIBFOO_CHANGES = {
 
 BAR_CHANGES = {
     "bar.h": [
-        "[Del_export_fun] : int bar_open(const char * path)",
-        "[Add_export_fun] : int bar_open(const char * path,int mode)",
         "[Add_export_fun] : long bar_status(int handle)",
+        "[Chg_export_fun] : < bar_open > args change : (const char*) -> (const char*,int)",
         "[Chg_export_struct] : <macro> below\n\t\tadd [BAR_MODE_WRITE]",
         "[Chg_export_struct] : <struct:bar_info> below\n\t\tadd [int bar_info::mode]",
     ],
+}
+
+# Only what users of the installed headers see changes: parameter names,
+# an attribute macro on the next line, a move to another header and a
+# Windows-only declaration make no entry.
+GRAULT_CHANGES = {
+    # Generated: only the -dev package holds it; 1.1 turns ICU off.
+    "debian/installed-headers/usr/include/grault/graultconfig.h": [
+        "[Add_export_fun] : int grault_config_version(void)",
+        "[Chg_export_struct] : <macro> below\n\t\tdel [GRAULT_WITH_ICU]",
+    ],
+    "include/grault.h": [
+        "[Pub_export_fun] : < grault_attach > visibility change : [GRAULT_STATIC_API] -> [GRAULT_API]",
+        "[Chg_export_fun] : < grault_dup > args change : (struct grault_handle*) -> (const struct grault_handle*)",
+        "[Dep_export_fun] : < grault_size > deprecated",
+        "[Chg_export_struct] : <struct:grault_codec> below"
+        "\n\t\tdel [void * grault_codec::icu_in]\n\t\tdel [void * grault_codec::icu_out]",
+        "[Chg_export_struct] : <struct:grault_handle> below\n\t\tadd [int grault_handle::flags]",
+    ],
+    "include/graulterr.h": ["[Add_export_struct] : macro [[GRAULT_ERR_H]]"],
+    # In both trees, installed by 1.1 only: newly exported.
+    "include/graultfile.h": ["[Add_export_fun] : int grault_file_read(void * buffer,int size)"],
 }
 
 
@@ -249,6 +268,15 @@ class ApiCheckTest(SurfscanCase):
                          [("libfoo 1.0-1 --> 1.1-1", LIBFOO_CHANGES)])
         # No libbar-dev of the binNMU version exists: the export list comes from the new side.
         self.assertEqual(parseApiReport(self.read("report", "api", "bar.txt")), [("bar 1:2.0+b1 --> 1:2.1", BAR_CHANGES)])
+
+    def test_verdicts_as_a_compiler_reads_the_installed_headers(self):
+        proc = self.check("grault", "1.0", "1.1")
+        self.assertEqual(proc.stdout, "[Ok]  Have change: grault 1.0 --> 1.1\n")
+        [(label, changes)] = parseApiReport(self.read("report", "api", "grault.txt"))
+        self.assertEqual(label, "grault 1.0 --> 1.1")
+        self.assertEqual(changes, GRAULT_CHANGES)
+        # The -dev package exists only as a binNMU of the new source version.
+        self.assertTrue(os.path.isfile(self.path("sources", "new", "libgrault-dev_1.1+b1_amd64.deb")))
 
     def test_change_list_with_bad_names_fails_like_a_fetch(self):
         with open(self.path("changes.txt"), "w") as f:

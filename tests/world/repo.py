@@ -144,6 +144,28 @@ def _quuxBuild(tree, out, ma, upstream):
           "-o", os.path.join(out, "libquux.so.1")])
 
 
+def _graultLayout(ma, upstream):
+    headers = [("usr/include/grault/grault.h", ("source", "include/grault.h")),
+               ("usr/include/grault/graultconfig.h", ("file", "graultconfig.h"))]
+    if upstream == "1.1":
+        headers += [("usr/include/grault/graulterr.h", ("source", "include/graulterr.h")),
+                    ("usr/include/grault/graultfile.h", ("source", "include/graultfile.h"))]
+    return {"libgrault-dev": headers}
+
+
+def _graultBuild(tree, out, ma, upstream):
+    """Generates graultconfig.h, which only the -dev package holds (as sqlite3.h
+    or libxml2's xmlversion.h): 1.0 turns the ICU fields on, 1.1 adds a function."""
+    lines = ["#ifndef GRAULT_CONFIG_H", "#define GRAULT_CONFIG_H"]
+    if upstream == "1.0":
+        lines += ["#define GRAULT_WITH_ICU 1"]
+    else:
+        lines += ["/* #undef GRAULT_WITH_ICU */", "int grault_config_version(void);"]
+    lines += ["int grault_config_flags(void);", "#endif", ""]
+    with open(os.path.join(out, "graultconfig.h"), "w") as f:
+        f.write("\n".join(lines))
+
+
 def _hostileLayout(ma, upstream):
     return {}
 
@@ -175,7 +197,8 @@ def _quxBuild(tree, out, ma, upstream):
 
 # Source package versions of the world. "licenses" is the set of licence
 # names that the copyright files of the unpacked source yield; "binnmus"
-# are binary-only rebuilds published with a "+bN" version.
+# are binary-only rebuilds published with a "+bN" version beside the
+# binaries of the source version, "rebuilt" ones published instead of them.
 SOURCES = [
     {"name": "libfoo", "version": "1.0-1", "dir": "libfoo/1.0", "format": "3.0 (quilt)",
      "layout": _libfooLayout, "build": _libfooBuild, "doc_links": {"libfoo-dev": "libfoo1"},
@@ -191,6 +214,12 @@ SOURCES = [
     {"name": "baz", "version": "3.2", "dir": "baz/3.2", "format": "3.0 (native)",
      "layout": _bazLayout, "build": _bazBuild, "binnmus": {"baz": "3.2+b1"},
      "licenses": ["Apache-2.0"]},
+    {"name": "grault", "version": "1.0", "dir": "grault/1.0", "format": "3.0 (native)",
+     "layout": _graultLayout, "build": _graultBuild, "licenses": ["BSD-3-clause"]},
+    # Its -dev package exists only as a binNMU, as trixie's zlib1g-dev is +deb13u1.
+    {"name": "grault", "version": "1.1", "dir": "grault/1.1", "format": "3.0 (native)",
+     "layout": _graultLayout, "build": _graultBuild, "rebuilt": {"libgrault-dev": "1.1+b1"},
+     "licenses": ["BSD-3-clause"]},
     # Built by debhelper (dpkg-buildpackage), so dh_strip makes libqux1-dbgsym
     # as Debian does: only the debug package shows that qux_point's layout changes.
     {"name": "qux", "version": "1.0", "dir": "qux/1.0", "format": "3.0 (native)",
@@ -495,7 +524,7 @@ def build(outdir):
             # that dpkg-source writes, but in no index apt reads here.
             built = [s for s in binstanzas if s.get("Package-Type", "deb") == "deb"
                      and s["Architecture"] in ("any", "all")]
-            builds = [(s, version) for s in built]
+            builds = [(s, src.get("rebuilt", {}).get(s["Package"], version)) for s in built]
             builds += [(s, src["binnmus"][s["Package"]]) for s in built
                        if s["Package"] in src.get("binnmus", {})]
             if src.get("debhelper"):

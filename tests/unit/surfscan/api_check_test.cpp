@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "platform/deb822.h"
+#include "platform/file_util.h"
 #include "platform/temporary_directory.h"
 #include "surfscan/api_change_list.h"
 #include "surfscan/check_paths.h"
@@ -38,7 +41,7 @@ TEST(ApiCheck, NamesDerivedFromVersions) {
   EXPECT_EQ(checkLabel("foo", "2:1.4-3+b1", "2:1.5-1"), "foo 2:1.4-3+b1 --> 2:1.5-1");
 }
 
-TEST(ApiCheck, BinaryFieldAndListing) {
+TEST(ApiCheck, BinaryField) {
   EXPECT_EQ(binaryFieldLine("Format: 3.0\nBinary: libfoo1, libfoo-dev,\n foo-more-dev\nArchitecture: any\n"),
             "libfoo1, libfoo-dev,");
   EXPECT_EQ(binaryFieldLine("no field here\nsecond\n"), "no field here");
@@ -47,19 +50,72 @@ TEST(ApiCheck, BinaryFieldAndListing) {
                             "Source: foo\nX-Binary: libx-dev\nBinary: libfoo1, libfoo-dev\n\n"
                             "-----BEGIN PGP SIGNATURE-----\n"),
             "libfoo1, libfoo-dev");
-  const std::string listing =
-      "drwxr-xr-x root/root         0 2024-01-01 00:00 ./usr/include/foo/\n"
-      "-rw-r--r-- root/root       812 2024-01-01 00:00 ./usr/include/foo/foo.h\n"
-      "-rw-r--r-- root/root       100 2024-01-01 00:00 ./usr/share/doc/x/copyright\n"
-      "lrwxrwxrwx root/root         0 2024-01-01 00:00 ./usr/include/alias.h -> foo/foo.h\n"
-      "-rw-r--r-- root/root         1 2024-01-01 00:00 ./usr/bin/patch\n";
-  EXPECT_EQ(headerBaseNames(listing), (std::vector<std::string>{"foo.h", "alias.h", "patch"}));
 }
 
-TEST(ApiCheck, ExportHeaderListFromBothVersions) {
-  EXPECT_EQ(compareHeadsMap({}, {}), (std::vector<std::string>{""}));
-  EXPECT_EQ(compareHeadsMap({"./include/foo.h"}, {"./include/foo.h", "./src/./x.h"}),
-            (std::vector<std::string>{"include/foo.h", "src/x.h"}));
+TEST(ApiCheck, BinaryVersionBuiltFromTheSourceVersion) {
+  const std::vector<platform::Deb822Stanza> stanzas = platform::parseDeb822(
+      "Package: zlib1g-dev\nSource: zlib\nVersion: 1:1.3-1+deb13u1\n\n"
+      "Package: zlib1g-dev\nSource: zlib\nVersion: 1:1.2.13-1\n\n"
+      "Package: libbar-dev\nSource: bar (1:2.0)\nVersion: 1:2.0+b1\n\n"
+      "Package: libbar-dev\nSource: bar\nVersion: 1:2.1\n\n"
+      "Package: other-dev\nSource: elsewhere\nVersion: 1:1.2.13-1\n");
+  struct Case {
+    const char* package;
+    const char* source;
+    const char* version;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"zlib1g-dev", "zlib", "1:1.2.13-1", "1:1.2.13-1"},    // the same version
+      {"libbar-dev", "bar", "1:2.0", "1:2.0+b1"},            // a binNMU of it
+      {"zlib1g-dev", "zlib", "1:1.3-1", "1:1.3-1+deb13u1"},  // binaries of a later point release
+      {"other-dev", "zlib", "1:1.2.13-1", ""},               // another source's package
+      {"missing-dev", "zlib", "1:1.2.13-1", ""},             // not built for this architecture
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(builtBinaryVersion(stanzas, c.package, c.source, c.version), c.expected) << c.package << c.version;
+  }
+}
+
+TEST(ApiCheck, EachSideKeepsItsOwnExportHeaders) {
+  const InstalledHeaders oldSide{{"lz4.h"}, {}, true};
+  const InstalledHeaders newSide{{"lz4.h", "lz4file.h"}, {}, true};
+  const InstalledHeaders unfetched{{}, {"liblz4-dev 1.10.0-4"}, true};
+  const InstalledHeaders none{};
+  const auto sides = [](const ExportHeaders& e) { return std::make_pair(e.oldHeaders, e.newHeaders); };
+  using Sides = std::pair<std::vector<std::string>, std::vector<std::string>>;
+  EXPECT_EQ(sides(exportHeaders(oldSide, newSide)), (Sides{{"lz4.h"}, {"lz4.h", "lz4file.h"}}));
+  EXPECT_EQ(sides(exportHeaders(oldSide, unfetched)), (Sides{{"lz4.h"}, {"lz4.h"}}));
+  EXPECT_EQ(sides(exportHeaders(none, none)), (Sides{{""}, {""}}));
+  EXPECT_EQ(sides(exportHeaders(unfetched, unfetched)), (Sides{{""}, {""}}));
+}
+
+TEST(ApiCheck, InstalledHeadersPlacedInTheTree) {
+  const auto directory = platform::TemporaryDirectory::create("/tmp/api-check-test.XXXXXX");
+  ASSERT_TRUE(directory);
+  const std::string root = directory->path();
+  const auto write = [&](const std::string& path, const std::string& text) {
+    ASSERT_TRUE(platform::makeDirectories(root + "/" + path.substr(0, path.rfind('/'))));
+    std::ofstream(root + "/" + path) << text;
+  };
+  // As installed: a header the tree holds alike, a generated one, one of
+  // several same-named files, and one whose one tree file differs.
+  write("deb/usr/include/libxml/parser.h", "int parse(void);\n");
+  write("deb/usr/include/sqlite3.h", "int sqlite3_new(void);\n");
+  write("deb/usr/include/x86_64-linux-gnu/ffitarget.h", "#define X86\n");
+  write("deb/usr/include/ffi.h", "int ffi_call(void);\n");
+  write("tree/include/libxml/parser.h", "int parse(void);\n");
+  write("tree/src/x86/ffitarget.h", "#define X86_OLD\n");
+  write("tree/src/arm/ffitarget.h", "#define ARM\n");
+  write("tree/msvc/ffi.h", "int stale(void);\n");
+  write("tree/debian/control", "");
+  std::vector<std::string> paths = placeInstalledHeaders(root + "/deb/usr/include", root + "/tree");
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"debian/installed-headers/usr/include/sqlite3.h",
+                                             "debian/installed-headers/usr/include/x86_64-linux-gnu/ffitarget.h",
+                                             "include/libxml/parser.h", "msvc/ffi.h"}));
+  EXPECT_EQ(platform::readWholeFile(root + "/tree/msvc/ffi.h").value_or(""), "int ffi_call(void);\n");
+  EXPECT_EQ(platform::readWholeFile(root + "/tree/src/arm/ffitarget.h").value_or(""), "#define ARM\n");
 }
 
 TEST(ApiCheck, ReportTextPerPath) {

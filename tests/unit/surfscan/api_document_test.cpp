@@ -29,16 +29,16 @@ protected:
 };
 
 TEST_F(ApiDocument, LineFormAndEscapes) {
-  FileRecords file{"include/a.h",
-                   {{"std::vector<int> f(int a, char b)", "f", "std", "int a, char b"},
-                    {"x \"q\" \\ \t\x01 & é \xe2\x80\xa8 \xff", "g", "", ""}},
-                   {}};
+  HeaderApi file{"include/a.h",
+                 {{"std::vector<int> f(int a, char b)", "f", "std", "int a, char b"},
+                  {"x \"q\" \\ \t\x01 & é \xe2\x80\xa8 \xff", "g", "", ""}},
+                 {}};
   EXPECT_EQ(
-      encodeFileRecords(file),
+      encodeHeaderApi(file),
       R"j({"Filepath":"include/a.h","Functions":[)j"
       R"j({"Uniquefunname":"std::vector\u003cint\u003e f(int a, char b)","Funname":"f","Returntype":"std","Args":"int a, char b"},)j"
       R"j({"Uniquefunname":"x \"q\" \\ \t\u0001 \u0026 é \u2028 \ufffd","Funname":"g","Returntype":"","Args":""}],"Records":null})j");
-  EXPECT_EQ(encodeFileRecords(FileRecords{"b.h", {}, {{"macro", {"A", "B(x)"}}}}),
+  EXPECT_EQ(encodeHeaderApi(HeaderApi{"b.h", {}, {{"macro", {"A", "B(x)"}}}}),
             R"j({"Filepath":"b.h","Functions":null,"Records":[{"Name":"macro","Fields":["A","B(x)"]}]})j");
 }
 
@@ -47,9 +47,9 @@ TEST_F(ApiDocument, WriteThenReadRestoresRecords) {
   ASSERT_TRUE(writeJson({}, document));
   EXPECT_FALSE(std::filesystem::exists(document)) << "an empty list must not create the file";
 
-  const FileRecords first{"a.h", {{"std::vector<int> f(int x)", "f", "std", "int x"}}, {}};
-  const FileRecords second{"b.h", {}, {{"struct:p", {"int p::x", "int p::y"}}}};
-  ASSERT_TRUE(writeJson({encodeFileRecords(first), encodeFileRecords(second)}, document));
+  const HeaderApi first{"a.h", {{"std::vector<int> f(int x)", "f", "std", "int x"}}, {}};
+  const HeaderApi second{"b.h", {}, {{"struct:p", {"int p::x", "int p::y"}}}};
+  ASSERT_TRUE(writeJson({encodeHeaderApi(first), encodeHeaderApi(second)}, document));
   const std::string text = readAll(document);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   EXPECT_EQ(text.back(), '\n');
@@ -57,7 +57,7 @@ TEST_F(ApiDocument, WriteThenReadRestoresRecords) {
   ASSERT_EQ(stat(document.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0100, 0100u) << "created 0755 less umask";
 
-  const auto files = readLine(document);
+  const auto files = readApiDocument(document);
   ASSERT_TRUE(files);
   ASSERT_EQ(files->size(), 2u);
   EXPECT_EQ((*files)[0].FilePath, "a.h");
@@ -77,7 +77,7 @@ TEST_F(ApiDocument, ReaderIsLenientLineByLine) {
                           << "\r\n"
                           << "{not json}\n"
                           << R"j({"Filepath":"unterminated.h"})j";
-  const auto files = readLine(document);
+  const auto files = readApiDocument(document);
   ASSERT_TRUE(files);
   ASSERT_EQ(files->size(), 5u) << "the unterminated last line is not read";
   EXPECT_EQ((*files)[1].FilePath, "b.h");
@@ -90,7 +90,7 @@ TEST_F(ApiDocument, ReaderIsLenientLineByLine) {
   EXPECT_EQ((*files)[3].Records.size(), 1u);
   EXPECT_EQ((*files)[4].FilePath, "");
 
-  const auto missing = readLine(path("missing.json"));
+  const auto missing = readApiDocument(path("missing.json"));
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().message.find("missing.json"), std::string::npos);
 }

@@ -21,8 +21,8 @@ std::string readAll(const fs::path& path) {
 
 std::vector<std::string> documentPaths(const fs::path& document) {
   std::vector<std::string> paths;
-  if (auto files = readLine(document.string())) {
-    for (const File_Info& file : *files) {
+  if (auto files = readApiDocument(document.string())) {
+    for (const HeaderApi& file : *files) {
       paths.push_back(file.FilePath);
     }
   }
