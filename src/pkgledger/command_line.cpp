@@ -125,8 +125,8 @@ platform::RunEnd runPkgledger(const std::vector<std::string>& args) {
   const auto records = gatherRecords(*lines, static_cast<int>(jobs), progress);
   if (!records) {
     // A full disk: a report without the licences it could not fetch would read as complete.
-    return loggedEnd("[ERROR] stopped, " + reportFileName(plan->output) + " left as it was: " +
-                     records.error().message);
+    return loggedEnd("[ERROR] stopped, " + reportFileName(plan->output) +
+                     " left as it was: " + records.error().message);
   }
   platform::RunEnd end;
   if (const platform::Result<void> written = reportData(*records, *plan); !written) {

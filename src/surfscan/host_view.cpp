@@ -637,10 +637,10 @@ std::string hostView(const std::string& text, const HostMacros& macros) {
 void rewriteTreeForHost(const std::string& tree, const std::vector<std::string>& installedHeaders,
                         const std::map<std::string, std::string>& predefined) {
   std::vector<std::string> headers;
-  for (const std::string& path : getAllFiles(tree, PolicyCHeader).value_or(std::vector<std::string>{})) {
+  for (const std::string& path : listHeaders(tree)) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-      headers.push_back(path.substr(tree.size() + 1));
+    if (::lstat((tree + "/" + path).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      headers.push_back(path);
     }
   }
   HostMacros macros{predefined, {}, {}};
