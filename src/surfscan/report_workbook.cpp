@@ -90,7 +90,8 @@ public:
   }
   // Writes a cell and links it to target.
   void linked(char column, int row, const std::string& text, const std::string& target) {
-    this->text(column, row, text);
+    (void)m_workbook.setCellText(m_sheet, cell(column, row), text);
+    m_fit.linkedCell(column - 'A', row, text);
     linkCells(m_workbook, m_sheet, {cell(column, row)}, target);
   }
   // Sizes the columns, wraps long texts, keeps the title and header rows at the

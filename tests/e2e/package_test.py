@@ -25,7 +25,7 @@ PROGRAMS = ("surfscan", "pkgledger", "imgdelta")
 
 # Every outside program the kit runs, by the package that ships it
 # (dpkg-dev: apt source unpacks with dpkg-source).
-OUTSIDE_TOOL_PACKAGES = ("apt", "dpkg", "dpkg-dev", "universal-ctags", "binutils", "abigail-tools",
+OUTSIDE_TOOL_PACKAGES = ("apt", "dpkg", "dpkg-dev", "universal-ctags", "abigail-tools",
                          "cpp", "genisoimage", "sudo", "mount")
 
 # Never copied into the package build: build trees, demo output, VCS data.

@@ -91,9 +91,10 @@ class CheckWorkbookTest(ScratchTestCase):
                     self.assertEqual(cell.fill.fgColor.rgb, "FFFF7F24", cell.coordinate)
                     self.assertEqual(cell.alignment.horizontal, "center", cell.coordinate)
                 # Columns as wide as their longest texts (wide characters count two) and some room:
-                # "说明" takes 6, "read report/api/broken.txt: Is a directory" 44, the ABI symbol text the cap.
+                # "说明" takes 6, "read report/api/broken.txt: Is a directory" 44, the linked ABI symbol
+                # text its whole line (a spreadsheet shows a link on one line).
                 widths = [sheet.column_dimensions[column].width for column in "ABCDEF"]
-                self.assertEqual(widths, [10, 44, 34, 34, 8, 6] if name == API_SHEET else [10, 10, 12, 12, 60, 6])
+                self.assertEqual(widths, [10, 44, 34, 34, 8, 6] if name == API_SHEET else [10, 10, 12, 12, 70, 6])
                 # Readable on screen and on paper: title and headers stay, a filter on the headers,
                 # a landscape page one sheet wide that repeats them.
                 self.assertEqual(sheet.freeze_panes, "A3")
@@ -102,8 +103,8 @@ class CheckWorkbookTest(ScratchTestCase):
                 self.assertEqual((sheet.page_setup.fitToWidth, sheet.page_setup.fitToHeight), (1, 0))
                 self.assertTrue(sheet.sheet_properties.pageSetUpPr.fitToPage)
                 self.assertEqual(sheet.print_title_rows, "$1:$2")
-        self.assertEqual(book[ABI_SHEET].column_dimensions["E"].width, 60)  # the symbol text is capped, wrapped
-        self.assertTrue(book[ABI_SHEET]["E3"].alignment.wrap_text)
+        self.assertEqual(book[ABI_SHEET].column_dimensions["E"].width, 70)  # the linked symbol text, whole
+        self.assertFalse(book[ABI_SHEET]["E3"].alignment.wrap_text)
         self.assertMergedTitleCellsStyled()
 
     def assertMergedTitleCellsStyled(self):

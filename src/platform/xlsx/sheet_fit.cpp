@@ -12,6 +12,7 @@ namespace {
 // their neighbours on a screen.
 constexpr int kColumnPadding = 2;
 constexpr int kMaxColumnWidth = 60;
+constexpr int kMaxLinkedColumnWidth = 120;
 // The height of one line of the default font, and the tallest row a program accepts.
 constexpr double kLineHeight = 15;
 constexpr double kMaxRowHeight = 409;
@@ -31,6 +32,13 @@ void SheetFit::cell(int column, int row, std::string_view text) {
   }
 }
 
+void SheetFit::linkedCell(int column, int row, std::string_view text) {
+  measure(column, text);
+  m_lastRow = std::max(m_lastRow, row);
+  int& widest = m_widestLinked[column];
+  widest = std::max(widest, textWidth(text));
+}
+
 void SheetFit::measure(int column, std::string_view text) {
   int& widest = m_widest[column];
   widest = std::max(widest, textWidth(text));
@@ -38,8 +46,11 @@ void SheetFit::measure(int column, std::string_view text) {
 
 int SheetFit::columnWidth(int column) const {
   auto found = m_widest.find(column);
-  int widest = found == m_widest.end() ? 0 : found->second;
-  return std::min(widest + kColumnPadding, kMaxColumnWidth);
+  const int widest = found == m_widest.end() ? 0 : found->second;
+  const auto linked = m_widestLinked.find(column);
+  const int widestLinked = linked == m_widestLinked.end() ? 0 : linked->second;
+  return std::max(std::min(widest + kColumnPadding, kMaxColumnWidth),
+                  std::min(widestLinked + kColumnPadding, kMaxLinkedColumnWidth));
 }
 
 Result<void> SheetFit::wrapRows(Workbook& workbook, const std::string& sheet) const {

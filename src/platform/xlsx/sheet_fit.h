@@ -27,6 +27,10 @@ class SheetFit {
 public:
   // Counts the text of a data cell (zero-based column, one-based row).
   void cell(int column, int row, std::string_view text);
+  // Counts the text of a data cell that links to a target: spreadsheet
+  // programs show a link on one line (LibreOffice never wraps it), so its
+  // column widens to the whole line, up to a wider cap than other texts get.
+  void linkedCell(int column, int row, std::string_view text);
   // Counts a text toward a column's width only (a header).
   void measure(int column, std::string_view text);
   // Returns a column's width in characters: its widest line and some room, at most the cap.
@@ -42,8 +46,9 @@ private:
   };
   Result<void> wrapRows(Workbook& workbook, const std::string& sheet) const;
 
-  std::map<int, int> m_widest;   // column -> widest line
-  std::vector<LongText> m_long;  // texts that may need more than one line
+  std::map<int, int> m_widest;        // column -> widest line
+  std::map<int, int> m_widestLinked;  // column -> widest linked text
+  std::vector<LongText> m_long;       // texts that may need more than one line
   int m_lastRow = 0;
 };
 

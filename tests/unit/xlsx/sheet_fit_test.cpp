@@ -70,6 +70,21 @@ TEST_F(SheetFitTest, ColumnsFitTheirTextsAndLongRowsWrap) {
       << workbook;
 }
 
+TEST(SheetFit, ALinkedTextWidensItsColumnToOneLineAndNeverWraps) {
+  // A linked text is shown on one line: its column takes it whole, to a wider cap.
+  SheetFit fit;
+  fit.cell(0, 3, std::string(30, 'x'));
+  fit.linkedCell(0, 4, "新增函数符号:30个;删除函数符号:64个;新增变量符号:1个;删除变量符号:1个;其他变动:2个;");
+  fit.linkedCell(1, 3, std::string(200, 'y'));
+  fit.linkedCell(2, 3, "short");
+  fit.cell(2, 4, std::string(100, 'z'));
+  EXPECT_EQ(fit.columnWidth(0), 85);
+  EXPECT_EQ(fit.columnWidth(1), 120);
+  EXPECT_EQ(fit.columnWidth(2), 60);
+  Workbook book = Workbook::create();
+  ASSERT_TRUE(fit.apply(book, "Sheet1", {}));
+}
+
 TEST_F(SheetFitTest, ASheetWithoutHeadersIsNeitherFrozenNorFiltered) {
   Workbook book = Workbook::create();
   SheetFit fit;
