@@ -131,6 +131,11 @@ std::string apiVersionChange(const std::string& content, const std::string& name
   if (at == std::string::npos) {
     return firstLine;
   }
+  // A renamed package's label, "old-name old --> name new": the old name stays.
+  const std::string arrow = " --> ";
+  if (const std::size_t arrowAt = firstLine.find(arrow); arrowAt != std::string::npos && arrowAt + arrow.size() == at) {
+    return firstLine.substr(0, at) + firstLine.substr(at + marker.size());
+  }
   const std::size_t start = at + marker.size();
   const std::size_t next = firstLine.find(marker, start);
   return firstLine.substr(start, next == std::string::npos ? std::string::npos : next - start);

@@ -182,6 +182,7 @@ TEST(CheckWorkbookApiRow, VersionChangeComesFromTheFirstLine) {
       {"foo 1 --> foo 2\n", "foo", "1 --> "},  // up to a further "foo "
       {"libfoo 1 --> 2\n", "foo", "1 --> 2"},  // first occurrence, anywhere in the line
       {"unrelated first line\nfoo 1 --> 2\n", "foo", "unrelated first line"},
+      {"libfoo1 1.0 --> libfoo1t64 2.0\n", "libfoo1t64", "libfoo1 1.0 --> 2.0"},  // a renamed package
       {"", "foo", ""},
   };
   for (const auto& c : cases) {
