@@ -226,6 +226,12 @@ SOURCES = [
      "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
     {"name": "qux", "version": "1.1", "dir": "qux/1.1", "format": "3.0 (native)",
      "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
+    # Two libraries of one source (as zlib and minizip), built by debhelper with
+    # a -dbgsym package each: 1.0 -> 1.1 gives every joined API/ABI verdict once.
+    {"name": "corge", "version": "1.0", "dir": "corge/1.0", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
+    {"name": "corge", "version": "1.1", "dir": "corge/1.1", "format": "3.0 (native)",
+     "layout": _quxLayout, "build": _quxBuild, "debhelper": True, "licenses": ["MIT"]},
     {"name": "quux", "version": "1.0", "dir": "quux/1.0", "format": "3.0 (native)",
      "layout": _quuxLayout, "build": _quuxBuild, "licenses": ["MIT"]},
     {"name": "quux", "version": "2.0", "dir": "quux/2.0", "format": "3.0 (native)",

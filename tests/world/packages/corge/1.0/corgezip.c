@@ -1,0 +1,3 @@
+#include "corgezip.h"
+
+int corgezip_pack(const char *name) { return name != 0; }
