@@ -121,10 +121,15 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
     oldAbi.debug = oldDebug.get();
   }
   const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), newName, label, oldAbi, newAbi);
+  return reportAbiComparison(label, compared, options, true);
+}
+
+Verdict reportAbiComparison(const std::string& label, const AbiComparison& compared, const AbiCheckOptions& options,
+                            bool announceSuccess) {
   for (const FailedComparison& failure : compared.failures) {
     const std::string line = "ABI Compare Fail: " + label + ": " + failure.key + " (abidiff: " + failure.reason + ")";
     Log(line, kLogWarning);
-    writeString(sourceFail, line + "\n");
+    writeString(workSpaceDir("report") + "/sourceFail.txt", line + "\n");
   }
   if (!compared.incompatible.empty()) {
     Log("ABI Incompatible: " + label + " (" + std::to_string(compared.incompatible.size()) + " libraries)",
@@ -132,7 +137,7 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
     return options.failOnIncompatible ? Verdict::Failed : compared.verdict;
   }
   // A check with a failed comparison is no success, whatever else it found.
-  if (compared.verdict == Verdict::Passed) {
+  if (compared.verdict == Verdict::Passed && announceSuccess) {
     Log("ABI Check Success: " + label, kLogOk);
   }
   return compared.verdict;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "surfscan/abi_compare.h"
 #include "surfscan/check_tally.h"
 #include "surfscan/run_outcome.h"
 
@@ -27,6 +28,14 @@ struct AbiCheckOptions {
 [[nodiscard]] Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldName,
                                               const std::string& oldVersion, const std::string& newName,
                                               const std::string& newVersion, const AbiCheckOptions& options);
+
+// Tells what a package's comparisons found: a warning and a
+// report/sourceFail.txt line per failed comparison, "ABI Incompatible: <label>
+// (<n> libraries)" for incompatible libraries (Failed only with
+// failOnIncompatible), else, when announceSuccess, "ABI Check Success" for a
+// check that did not fail. Returns the check's verdict.
+Verdict reportAbiComparison(const std::string& label, const AbiComparison& compared, const AbiCheckOptions& options,
+                            bool announceSuccess);
 
 // Checks every "Upgrade" line of a change list (see changeListEntries) in ABI
 // mode, in file order, up to jobs at once (see runPackageChecks), printing a

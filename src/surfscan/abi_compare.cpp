@@ -248,6 +248,37 @@ void comparePair(const LibraryPair& pair, const PairPlan& plan, const AbiSide& o
   }
 }
 
+// The shared libraries of the pairs, for a check that joins them with the headers.
+std::vector<ComparedLibrary> comparedLibraries(const std::vector<LibraryPair>& pairs,
+                                               const std::vector<PairPlan>& plans) {
+  std::vector<ComparedLibrary> libraries;
+  for (std::size_t index = 0; index < pairs.size(); ++index) {
+    const AbiLibrary* before = pairs[index].oldLibrary;
+    const AbiLibrary* after = pairs[index].newLibrary;
+    const bool shared =
+        (before == nullptr || !before->facts.soname.empty()) && (after == nullptr || !after->facts.soname.empty());
+    if (!shared) {
+      continue;
+    }
+    ComparedLibrary library;
+    if (before != nullptr) {
+      library.oldSoname = before->facts.soname;
+      library.oldSymbols = before->facts.symbols;
+    }
+    if (after != nullptr) {
+      library.newSoname = after->facts.soname;
+      library.newSymbols = after->facts.symbols;
+    }
+    const PairPlan& plan = plans[index];
+    if (before != nullptr && after != nullptr && plan.comparison.result != AbiDiffResult::Failed) {
+      library.withDebugInfo = plan.withDebugInfo;
+      library.abidiffReport = plan.comparison.text;
+    }
+    libraries.push_back(std::move(library));
+  }
+  return libraries;
+}
+
 void appendIfAny(const std::string& path, const std::string& text) {
   if (!text.empty()) {
     writeString(path, text);
@@ -255,6 +286,46 @@ void appendIfAny(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+std::set<std::string> abidiffChangedNames(const std::string& report) {
+  std::set<std::string> names;
+  const auto isNameChar = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  for (const std::string& line : platform::splitLines(report, platform::LastPiece::DropIfEmpty)) {
+    const std::string text = platform::trimBlanks(line);
+    if (!text.starts_with("[C] '")) {
+      continue;
+    }
+    const std::size_t close = text.find('\'', 5);
+    if (close == std::string::npos) {
+      continue;
+    }
+    std::string declaration = text.substr(5, close - 5);
+    // A function's name ends before its parameter list; a variable's ends the
+    // declaration, before any array bounds.
+    std::size_t end = declaration.size();
+    if (declaration.starts_with("function ")) {
+      end = declaration.find('(');
+    } else if (const std::size_t bracket = declaration.find('['); bracket != std::string::npos) {
+      end = bracket;
+    }
+    if (end == std::string::npos) {
+      continue;
+    }
+    while (end > 0 && declaration[end - 1] == ' ') {
+      --end;
+    }
+    std::size_t begin = end;
+    while (begin > 0 && isNameChar(declaration[begin - 1])) {
+      --begin;
+    }
+    if (begin < end) {
+      names.insert(declaration.substr(begin, end - begin));
+    }
+  }
+  return names;
+}
 
 AbiDiffResult classifyAbidiffStatus(const platform::ProcessResult& result) {
   // An error bit, or a bit the tool does not define, is no verdict on the ABI.
@@ -321,6 +392,8 @@ AbiComparison compareAbi(const std::string& reportAbi, const std::string& name, 
       comparePair(pair, plans[index], oldSide, newSide, outcome, reports);
     }
   }
+
+  outcome.libraries = comparedLibraries(pairs, plans);
 
   const std::string reportDirectory = reportAbi + "/" + name;
   // The appends below still run: each one that cannot open its file says so.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,29 @@ struct FailedComparison {
   std::string reason;
 };
 
+// One shared library (an object with a SONAME) in the old version, the new
+// one or both, as the comparison paired them.
+struct ComparedLibrary {
+  std::string oldSoname;  // empty when the library is new
+  std::string newSoname;  // empty when it is gone
+  std::vector<ElfSymbol> oldSymbols;
+  std::vector<ElfSymbol> newSymbols;
+  bool withDebugInfo = false;  // abidiff compared the pair with debug information
+  std::string abidiffReport;   // its output, empty when it did not run or failed
+};
+
 // How the comparisons of one package went.
 struct AbiComparison {
   Verdict verdict = Verdict::Passed;
   std::vector<FailedComparison> failures;
   std::vector<std::string> incompatible;  // the libraries judged incompatible, by name
+  std::vector<ComparedLibrary> libraries;
 };
+
+// Returns the names of the functions and variables whose type an abidiff
+// report lists as changed ("[C] 'function int f(int)' ..." gives f, "[C] 'int
+// v' was changed ..." gives v).
+std::set<std::string> abidiffChangedNames(const std::string& report);
 
 // Compares the libraries of two versions (see groupLibraries and
 // pairLibraries) and appends to reportAbi/<name> (made even when there is

@@ -72,7 +72,8 @@ Outcome<SourceMap> getSourceName(const std::string& tool, const std::string& cha
   return sourceMapFromText(*content, [&tool](const std::string& name) { return cmdGetSource(tool, name); });
 }
 
-Outcome<CheckTally> checkApiChangeList(const std::string& tool, const std::string& changeListPath, long long jobs) {
+Outcome<CheckTally> checkApiChangeList(const std::string& tool, const std::string& changeListPath, long long jobs,
+                                       const SourceCheck& check) {
   const Outcome<SourceMap> sources = getSourceName(tool, changeListPath);
   if (!sources) {
     return tl::unexpected(sources.error());
@@ -88,13 +89,11 @@ Outcome<CheckTally> checkApiChangeList(const std::string& tool, const std::strin
     const std::string newVersion = secondField(versions, " ");
     checks.push_back(
         {checkLabel(source, oldVersion, newVersion),
-         [tool, name = source, line = versions, oldVersion, newVersion, index, total]() -> Outcome<CheckOutcome> {
+         [check, name = source, line = versions, oldVersion, newVersion, index, total]() -> Outcome<CheckOutcome> {
            std::cout << index << "/" << total << " " << std::flush;
            writeString(workSpaceDir("report") + "/sourceList.txt", name + " " + line + "\n");
            const ReportMark mark = ReportMark::api(name);
-           return checkSourceApi(tool, name, oldVersion, newVersion).map([&](Verdict verdict) {
-             return mark.outcome(verdict);
-           });
+           return check(name, oldVersion, newVersion).map([&](Verdict verdict) { return mark.outcome(verdict); });
          }});
   }
   return runPackageChecks(checks, jobs);

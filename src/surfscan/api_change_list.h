@@ -10,13 +10,18 @@
 // Source package name → "old new" versions, from a change list.
 using SourceMap = std::map<std::string, std::string>;
 
-// Checks every source package of a change list's "Upgrade" lines in API mode
-// with the package tool tool,
+// The check of one source package between two versions (the API mode's, or
+// the joined one).
+using SourceCheck = std::function<Outcome<Verdict>(const std::string& name, const std::string& oldVersion,
+                                                   const std::string& newVersion)>;
+
+// Checks every source package of a change list's "Upgrade" lines with check
+// (sources found with the package tool tool),
 // up to jobs at once (see runPackageChecks), printing a "i/n " progress mark
 // before each and appending to report/sourceList.txt. Returns what the checks
-// found; stops as getSourceName and each check do.
+// found, each told by its API report; stops as getSourceName and each check do.
 [[nodiscard]] Outcome<CheckTally> checkApiChangeList(const std::string& tool, const std::string& changeListPath,
-                                                     long long jobs);
+                                                     long long jobs, const SourceCheck& check);
 
 // Maps the "Upgrade" lines of a change list (see changeListEntries) to their
 // source packages as the package tool tool shows them, a renamed package's

@@ -51,15 +51,6 @@ auto runLogged(Step step, std::string& lastMessage, const std::string& fallback)
   return result;
 }
 
-// The index stanzas of a binary package, every version the index holds.
-std::vector<platform::Deb822Stanza> showPackage(const std::string& package) {
-  platform::ProcessRequest request;
-  request.argv = {"apt-cache", "show", package};
-  request.output = platform::OutputMode::StdoutOnly;
-  const platform::ProcessResult result = platform::runProcess(request);
-  return result.succeeded() ? platform::parseDeb822(result.output) : std::vector<platform::Deb822Stanza>{};
-}
-
 // Unpacks a package file into a private directory; nothing when it fails.
 std::optional<platform::TemporaryDirectory> unpackPackage(const std::string& packageFile) {
   platform::Result<platform::TemporaryDirectory> directory =
@@ -87,6 +78,14 @@ std::string unknownExportNotes(const InstalledHeaders& oldSide, const InstalledH
 }
 
 }  // namespace
+
+std::vector<platform::Deb822Stanza> showPackage(const std::string& package) {
+  platform::ProcessRequest request;
+  request.argv = {"apt-cache", "show", package};
+  request.output = platform::OutputMode::StdoutOnly;
+  const platform::ProcessResult result = platform::runProcess(request);
+  return result.succeeded() ? platform::parseDeb822(result.output) : std::vector<platform::Deb822Stanza>{};
+}
 
 std::string binaryFieldLine(const std::string& descriptor) {
   // A signed descriptor starts with the signature's header stanza ("Hash: ..."):
@@ -177,7 +176,7 @@ std::string formatApiChanges(const ApiChangeMap& changes) {
 }
 
 Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name, const std::string& oldVersion,
-                                const std::string& newVersion) {
+                                const std::string& newVersion, ApiDocuments* documents) {
   if (Outcome<void> made = initWorkSpace(workSpace()); !made) {
     return tl::unexpected(made.error());
   }
@@ -239,15 +238,16 @@ Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name
   }
 
   std::string compareReason;
-  const auto [indicator, changes] = runLogged(
-      [&] {
-        return doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath,
-                            exportHeaders(*oldInstalled, *newInstalled));
-      },
-      compareReason, "the API documents could not be compared");
+  const ExportHeaders exports = exportHeaders(*oldInstalled, *newInstalled);
+  const auto [indicator, changes] =
+      runLogged([&] { return doApiCompare(oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath, exports); },
+                compareReason, "the API documents could not be compared");
   if (indicator < 0) {
     return failCheck("CompareJson Fail: " + label, "sourceJsonFail.txt", "CompareJson Fail: " + label,
                      {"api", name, oldVersion, newVersion, "CompareJson", compareReason});
+  }
+  if (documents != nullptr) {
+    *documents = {true, oldTree + "/" + kDocumentPath, newTree + "/" + kDocumentPath, exports};
   }
   const std::string apiReport = workSpaceDir("reportApi") + "/" + name + ".txt";
   if (indicator > 0) {

@@ -8,13 +8,28 @@
 #include "surfscan/installed_headers.h"
 #include "surfscan/run_outcome.h"
 
+// What an API check that compared its documents leaves for a check that
+// joins it with the libraries: each version's document and export headers.
+struct ApiDocuments {
+  bool compared = false;
+  std::string oldDocument;
+  std::string newDocument;
+  ExportHeaders exports;
+};
+
 // Checks one source package's API between two versions: fetches both sources
 // with the package tool tool,
 // generates and compares their API documents and appends the outcome to the
 // console and the report files. Failed when a step fails; a workspace or
-// document that cannot be made stops the run.
+// document that cannot be made stops the run. documents, when given, learns
+// where the compared documents are.
 [[nodiscard]] Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name,
-                                              const std::string& oldVersion, const std::string& newVersion);
+                                              const std::string& oldVersion, const std::string& newVersion,
+                                              ApiDocuments* documents = nullptr);
+
+// Returns the index stanzas of a binary package, every version the index
+// holds (apt-cache show); none when it fails.
+std::vector<platform::Deb822Stanza> showPackage(const std::string& package);
 
 // Finds the headers that the version's development packages install (each
 // package fetched at the version built from this source version, unpacked,

@@ -15,6 +15,7 @@
 #include "surfscan/check_tally.h"
 #include "surfscan/command_options.h"
 #include "surfscan/console_log.h"
+#include "surfscan/joined_check.h"
 #include "surfscan/package_tool.h"
 #include "surfscan/parallel_checks.h"
 #include "surfscan/release_change_list.h"
@@ -60,7 +61,17 @@ Outcome<Verdict> runChangeList(const platform::OptionParser& parser, const std::
   if (mode == "abi") {
     checked = checkAbiChangeList(tool, path, jobs, abiOptions);
   } else if (mode == "api" || mode.empty()) {
-    checked = checkApiChangeList(tool, path, jobs);
+    checked = checkApiChangeList(
+        tool, path, jobs,
+        [&tool](const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
+          return checkSourceApi(tool, name, oldVersion, newVersion);
+        });
+  } else if (mode == "both") {
+    checked = checkApiChangeList(
+        tool, path, jobs,
+        [&tool, abiOptions](const std::string& name, const std::string& oldVersion, const std::string& newVersion) {
+          return checkSourceJoined(tool, name, oldVersion, newVersion, abiOptions);
+        });
   } else {
     usage(parser);
     return Verdict::Passed;
@@ -80,6 +91,9 @@ Outcome<Verdict> runSinglePackage(const platform::OptionParser& parser, const st
   }
   if (mode == "api" || mode.empty()) {
     return checkSourceApi(tool, name, oldVersion, newVersion);
+  }
+  if (mode == "both") {
+    return checkSourceJoined(tool, name, oldVersion, newVersion, abiOptions);
   }
   usage(parser);
   return Verdict::Passed;

@@ -1,0 +1,314 @@
+#include "surfscan/joined_check.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+#include "platform/contained_file.h"
+#include "platform/debian_syntax.h"
+#include "platform/file_util.h"
+#include "platform/rename_rule.h"
+#include "platform/temporary_directory.h"
+#include "platform/text.h"
+#include "surfscan/abi_compare.h"
+#include "surfscan/abi_symbols.h"
+#include "surfscan/abi_symbols_file.h"
+#include "surfscan/abi_unpack.h"
+#include "surfscan/api_check.h"
+#include "surfscan/api_prototype.h"
+#include "surfscan/check_failures.h"
+#include "surfscan/check_paths.h"
+#include "surfscan/console_log.h"
+#include "surfscan/installed_headers.h"
+#include "surfscan/package_tool.h"
+#include "surfscan/workspace.h"
+
+namespace {
+
+const char* const kJoinedReports = "report/joined";
+
+// A header larger than this is no header.
+constexpr std::size_t kHeaderLimit = 64 * 1024 * 1024;
+
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether text holds the keyword as a whole word.
+bool holdsWord(std::string_view text, std::string_view word) {
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    const bool startsWord = at == 0 || !isNameChar(text[at - 1]);
+    const bool endsWord = at + word.size() == text.size() || !isNameChar(text[at + word.size()]);
+    if (startsWord && endsWord) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The headers of one tree, each read once, asked whether a function is
+// declared static: the document keeps no storage class, and a static function
+// is no symbol of any library.
+class StaticDeclarations {
+public:
+  explicit StaticDeclarations(std::string tree) : m_tree(std::move(tree)) {}
+
+  bool isStatic(const std::string& path, const std::string& name) {
+    auto [entry, inserted] = m_headers.try_emplace(path);
+    if (inserted) {
+      entry->second = platform::readRegularFileInTree(m_tree, path, kHeaderLimit).value_or(std::string());
+    }
+    return declaredStatic(entry->second, name);
+  }
+
+private:
+  // The statement that declares the name: from the end of the previous one
+  // (";", "}" or a preprocessor line) to the name followed by "(".
+  static bool declaredStatic(std::string_view text, const std::string& name) {
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+      std::size_t after = at + name.size();
+      while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
+        ++after;
+      }
+      if ((at > 0 && isNameChar(text[at - 1])) || after >= text.size() || text[after] != '(') {
+        continue;
+      }
+      std::size_t begin = text.find_last_of(";}#", at);
+      begin = begin == std::string_view::npos ? 0 : begin;
+      if (text[begin] == '#') {
+        begin = text.find('\n', begin);
+      }
+      return holdsWord(text.substr(begin, at - begin), "static");
+    }
+    return false;
+  }
+
+  std::string m_tree;
+  std::map<std::string, std::string> m_headers;
+};
+
+std::string prototypeText(const std::string& name, const Prototype& prototype) {
+  const std::string head = prototype.returnType.empty() ? name : prototype.returnType + " " + name;
+  return head + "(" + parameterText(prototype) + ")" + prototype.qualifiers;
+}
+
+// One version's library packages: what to fetch, and their debug packages when the index has all of them.
+struct LibraryPackages {
+  std::vector<PackageVersion> packages;
+  std::vector<PackageVersion> debugPackages;
+};
+
+bool hasVersion(const std::vector<platform::Deb822Stanza>& stanzas, const std::string& version) {
+  return std::any_of(stanzas.begin(), stanzas.end(),
+                     [&](const platform::Deb822Stanza& stanza) { return stanza.fieldOr("Version") == version; });
+}
+
+LibraryPackages findLibraryPackages(const std::string& directory, const std::string& name, const std::string& version) {
+  LibraryPackages found;
+  const platform::Result<std::string> descriptor = readForLines(descriptorPath(directory, name, version));
+  if (!descriptor) {
+    return found;
+  }
+  bool allDebug = true;
+  for (std::string word : platform::splitWords(binaryFieldLine(*descriptor))) {
+    std::erase(word, ',');
+    if (!platform::isDebianPackageName(word)) {
+      continue;
+    }
+    const std::vector<platform::Deb822Stanza> stanzas = showPackage(word);
+    const std::string binaryVersion = builtBinaryVersion(stanzas, word, name, fetchVersion(version));
+    if (binaryVersion.empty()) {
+      continue;
+    }
+    std::string section;
+    for (const platform::Deb822Stanza& stanza : stanzas) {
+      if (stanza.fieldOr("Version") == binaryVersion) {
+        section = std::string(stanza.fieldOr("Section"));
+        section = section.substr(section.find('/') + 1);
+        break;
+      }
+    }
+    if (section != "libs" && section != "oldlibs" && !platform::isLibraryPackageName(word)) {
+      continue;
+    }
+    found.packages.push_back({word, binaryVersion});
+    const std::string debugName = word + "-dbgsym";
+    if (allDebug && hasVersion(showPackage(debugName), binaryVersion)) {
+      found.debugPackages.push_back({debugName, binaryVersion});
+    } else {
+      allDebug = false;
+    }
+  }
+  if (!allDebug) {
+    found.debugPackages.clear();
+  }
+  return found;
+}
+
+// Unpacks the fetched packages into one fresh tree; an error naming the package that could not be unpacked.
+platform::Result<void> unpackInto(const std::string& directory, const std::vector<PackageVersion>& packages,
+                                  const std::string& tree) {
+  platform::removeTree(tree);
+  if (platform::Result<void> made = platform::makeDirectories(tree); !made) {
+    return made;
+  }
+  for (const PackageVersion& package : packages) {
+    const std::string file = findPackageFile(directory, package.name, package.version);
+    if (file.empty()) {
+      return platform::fail("no package file of " + package.name + " " + package.version);
+    }
+    if (platform::Result<void> unpacked = cmdDpkgExtract(file, tree); !unpacked) {
+      return unpacked;
+    }
+  }
+  return {};
+}
+
+// One version's libraries, unpacked, as the comparison reads them.
+struct JoinedSide {
+  AbiSide abi;
+  std::string failure;  // why the version's packages could not be fetched or unpacked
+  bool diskFull = false;
+};
+
+JoinedSide prepareSide(const std::string& tool, const std::string& directory, const std::string& name,
+                       const std::string& version, const std::string& noDebugInfo) {
+  JoinedSide side;
+  const LibraryPackages libraries = findLibraryPackages(directory, name, version);
+  side.abi.tree = unpackedTreePath(directory, name + "-libraries", version);
+  side.abi.debug = {noDebugInfo, {}, false};
+  platform::Result<void> ready = {};
+  if (!libraries.packages.empty()) {
+    ready = downloadDebs(tool, directory, libraries.packages);
+  }
+  if (ready) {
+    ready = unpackInto(directory, libraries.packages, side.abi.tree);
+  }
+  if (!ready) {
+    side.failure = ready.error().message + (ready.error().detail.empty() ? "" : ": " + ready.error().detail);
+    side.diskFull = ready.error().diskFull;
+    return side;
+  }
+  for (const PackageVersion& package : libraries.packages) {
+    for (auto& [soname, symbols] : readPackageSymbolsFile(findPackageFile(directory, package.name, package.version))) {
+      side.abi.symbolsFile[soname].merge(symbols);
+    }
+  }
+  // Debug information only when every library has it: a type judged without it would be a guess.
+  const std::string debugTree = unpackedTreePath(directory, name + "-debug", version);
+  if (!libraries.debugPackages.empty() && downloadDebs(tool, directory, libraries.debugPackages) &&
+      unpackInto(directory, libraries.debugPackages, debugTree) &&
+      platform::isRealDirectory(debugTree + "/usr/lib/debug")) {
+    side.abi.debug = {debugTree + "/usr/lib/debug", {}, true};
+  }
+  return side;
+}
+
+}  // namespace
+
+PublicDeclarations publicDeclarations(const std::vector<HeaderApi>& files, const std::vector<std::string>& headers,
+                                      const std::set<std::string>& macros, const StaticTest& isStatic) {
+  PublicDeclarations declarations;
+  for (const HeaderApi& file : files) {
+    if (!isExportApiHeadersPath(headers, file.FilePath)) {
+      continue;
+    }
+    for (const Function& function : file.Functions) {
+      const std::string& name = function.Funname;
+      if (name.empty() || name.find("::") != std::string::npos || name.find("__anon") != std::string::npos ||
+          isStatic(file.FilePath, name)) {
+        continue;
+      }
+      declarations.try_emplace(name, prototypeText(name, normalisePrototype(function, macros)));
+    }
+  }
+  return declarations;
+}
+
+std::vector<JoinedLibrary> joinedLibraries(const std::vector<ComparedLibrary>& libraries) {
+  std::vector<JoinedLibrary> joined;
+  const auto names = [](const std::vector<ElfSymbol>& symbols) {
+    std::set<std::string> exported;
+    for (const ElfSymbol& symbol : symbols) {
+      if (!isPrivateSymbol(symbol)) {
+        exported.insert(symbol.name);
+      }
+    }
+    return exported;
+  };
+  for (const ComparedLibrary& library : libraries) {
+    JoinedLibrary entry{library.oldSoname,         library.newSoname,     names(library.oldSymbols),
+                        names(library.newSymbols), library.withDebugInfo, {}};
+    if (library.withDebugInfo) {
+      entry.changedTypes = abidiffChangedNames(library.abidiffReport);
+    }
+    joined.push_back(std::move(entry));
+  }
+  return joined;
+}
+
+Outcome<Verdict> checkSourceJoined(const std::string& tool, const std::string& name, const std::string& oldVersion,
+                                   const std::string& newVersion, const AbiCheckOptions& options) {
+  ApiDocuments documents;
+  const Outcome<Verdict> api = checkSourceApi(tool, name, oldVersion, newVersion, &documents);
+  if (!api || !documents.compared) {
+    return api;
+  }
+  const std::string label = checkLabel(name, oldVersion, newVersion);
+  platform::Result<platform::TemporaryDirectory> noDebugInfo =
+      platform::TemporaryDirectory::create(workSpaceDir("sources") + "/.no-debug-XXXXXX");
+  if (!noDebugInfo) {
+    return fatalError(noDebugInfo.error().message);
+  }
+  const JoinedSide oldSide = prepareSide(tool, workSpaceDir("sourceOld"), name, oldVersion, noDebugInfo->path());
+  const JoinedSide newSide = prepareSide(tool, workSpaceDir("sourceNew"), name, newVersion, noDebugInfo->path());
+  if (oldSide.diskFull || newSide.diskFull) {
+    return fullDiskStop("ABI DownloadDeb Fail: " + label);
+  }
+  if (!oldSide.failure.empty() || !newSide.failure.empty()) {
+    Log("ABI DownloadDeb Fail: " + label, kLogWarning);
+    writeString(workSpaceDir("report") + "/sourceFail.txt", "ABI DownloadDeb Fail: " + label + "\n");
+    recordCheckFailure({"abi", name, oldVersion, newVersion, "DownloadDeb",
+                        oldSide.failure.empty() ? newSide.failure : oldSide.failure});
+    return Verdict::Failed;
+  }
+  const AbiComparison compared = compareAbi(workSpaceDir("reportAbi"), name, label, oldSide.abi, newSide.abi);
+  const Verdict abi = reportAbiComparison(label, compared, options, false);
+
+  const platform::Result<std::vector<HeaderApi>> oldFiles = readApiDocument(documents.oldDocument);
+  const platform::Result<std::vector<HeaderApi>> newFiles = readApiDocument(documents.newDocument);
+  const std::vector<HeaderApi> none;
+  const std::vector<HeaderApi>& before = oldFiles ? *oldFiles : none;
+  const std::vector<HeaderApi>& after = newFiles ? *newFiles : none;
+  std::set<std::string> macros = macroNames(before);
+  macros.merge(macroNames(after));
+  // The document sits in its tree as debian/api.json.
+  const auto treeOf = [](const std::string& document) {
+    return document.substr(0, document.rfind('/', document.rfind('/') - 1));
+  };
+  StaticDeclarations oldStatic(treeOf(documents.oldDocument));
+  StaticDeclarations newStatic(treeOf(documents.newDocument));
+  const PublicDeclarations oldDeclarations = publicDeclarations(
+      before, documents.exports.oldHeaders, macros,
+      [&](const std::string& path, const std::string& function) { return oldStatic.isStatic(path, function); });
+  const PublicDeclarations newDeclarations = publicDeclarations(
+      after, documents.exports.newHeaders, macros,
+      [&](const std::string& path, const std::string& function) { return newStatic.isStatic(path, function); });
+  const std::vector<JoinedLine> lines =
+      judgeJoined(oldDeclarations, newDeclarations, joinedLibraries(compared.libraries));
+
+  std::string report = label + "\n";
+  std::size_t breaks = 0;
+  for (const JoinedLine& line : lines) {
+    report += formatJoinedLine(line) + "\n";
+    breaks += isJoinedBreak(line) ? 1 : 0;
+  }
+  if (const platform::Result<void> made = platform::makeDirectories(kJoinedReports); !made) {
+    Log(made.error().message, kLogWarning);
+  }
+  writeString(std::string(kJoinedReports) + "/" + name + ".txt", report);
+  if (breaks > 0) {
+    Log("Joined break: " + label + " (" + std::to_string(breaks) + " breaks)", kLogWarning);
+  }
+  return combine(*api, abi);
+}
