@@ -11,49 +11,6 @@ bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 
 
 bool isWord(const std::string& token) { return !token.empty() && isWordChar(token.front()); }
 
-// Splits C or C++ text into words, numbers, string literals and punctuation;
-// comments and white space go.
-std::vector<std::string> tokenise(std::string_view text) {
-  std::vector<std::string> tokens;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const char c = text[at];
-    if (std::isspace(static_cast<unsigned char>(c)) != 0) {
-      ++at;
-    } else if (text.substr(at, 2) == "/*") {
-      const std::size_t end = text.find("*/", at + 2);
-      at = end == std::string_view::npos ? text.size() : end + 2;
-    } else if (text.substr(at, 2) == "//") {
-      const std::size_t end = text.find('\n', at);
-      at = end == std::string_view::npos ? text.size() : end + 1;
-    } else if (isWordChar(c)) {
-      const std::size_t start = at;
-      while (at < text.size() && (isWordChar(text[at]) || (!isWordStart(text[start]) && text[at] == '.'))) {
-        ++at;
-      }
-      tokens.emplace_back(text.substr(start, at - start));
-    } else if (c == '"' || c == '\'') {
-      const std::size_t start = at++;
-      while (at < text.size() && text[at] != c) {
-        at += text[at] == '\\' ? 2 : 1;
-      }
-      at = std::min(at + 1, text.size());
-      tokens.emplace_back(text.substr(start, at - start));
-    } else if (text.substr(at, 3) == "...") {
-      tokens.emplace_back("...");
-      at += 3;
-    } else if (text.substr(at, 2) == "::" || text.substr(at, 2) == "&&" || text.substr(at, 2) == "[[" ||
-               text.substr(at, 2) == "]]") {
-      tokens.emplace_back(text.substr(at, 2));
-      at += 2;
-    } else {
-      tokens.emplace_back(1, c);
-      ++at;
-    }
-  }
-  return tokens;
-}
-
 // A name written in capitals (digits and underscores allowed), as macros are.
 bool isCapitalName(const std::string& token) {
   return isWord(token) &&
@@ -319,6 +276,47 @@ std::pair<std::string, std::string> aroundName(const std::string& unique, const 
 }
 
 }  // namespace
+
+std::vector<std::string> tokenise(std::string_view text) {
+  std::vector<std::string> tokens;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+      ++at;
+    } else if (text.substr(at, 2) == "/*") {
+      const std::size_t end = text.find("*/", at + 2);
+      at = end == std::string_view::npos ? text.size() : end + 2;
+    } else if (text.substr(at, 2) == "//") {
+      const std::size_t end = text.find('\n', at);
+      at = end == std::string_view::npos ? text.size() : end + 1;
+    } else if (isWordChar(c)) {
+      const std::size_t start = at;
+      while (at < text.size() && (isWordChar(text[at]) || (!isWordStart(text[start]) && text[at] == '.'))) {
+        ++at;
+      }
+      tokens.emplace_back(text.substr(start, at - start));
+    } else if (c == '"' || c == '\'') {
+      const std::size_t start = at++;
+      while (at < text.size() && text[at] != c) {
+        at += text[at] == '\\' ? 2 : 1;
+      }
+      at = std::min(at + 1, text.size());
+      tokens.emplace_back(text.substr(start, at - start));
+    } else if (text.substr(at, 3) == "...") {
+      tokens.emplace_back("...");
+      at += 3;
+    } else if (text.substr(at, 2) == "::" || text.substr(at, 2) == "&&" || text.substr(at, 2) == "[[" ||
+               text.substr(at, 2) == "]]") {
+      tokens.emplace_back(text.substr(at, 2));
+      at += 2;
+    } else {
+      tokens.emplace_back(1, c);
+      ++at;
+    }
+  }
+  return tokens;
+}
 
 std::set<std::string> macroNames(const std::vector<HeaderApi>& files) {
   std::set<std::string> names;

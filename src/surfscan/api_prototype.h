@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "surfscan/api_document.h"
@@ -16,6 +17,10 @@ struct Prototype {
   std::string qualifiers;                // a C++ method's " const", " noexcept"
   std::vector<std::string> annotations;  // "LZ4LIB_STATIC_API", "ZSTD_DEPRECATED", "__attribute__"...
 };
+
+// Splits C or C++ text into words, numbers, string literals and punctuation;
+// comments and white space go.
+std::vector<std::string> tokenise(std::string_view text);
 
 // The names of the object-like and function-like macros that the documents
 // define ("MAX(a,b)" gives MAX): an annotation macro is one of these, written

@@ -30,22 +30,6 @@ const char* const kJoinedReports = "report/joined";
 // A header larger than this is no header.
 constexpr std::size_t kHeaderLimit = 64 * 1024 * 1024;
 
-bool isNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Whether text holds the keyword as a whole word.
-bool holdsWord(std::string_view text, std::string_view word) {
-  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-    const bool startsWord = at == 0 || !isNameChar(text[at - 1]);
-    const bool endsWord = at + word.size() == text.size() || !isNameChar(text[at + word.size()]);
-    if (startsWord && endsWord) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The headers of one tree, each read once, asked whether a function is
 // declared static: the document keeps no storage class, and a static function
 // is no symbol of any library.
@@ -56,35 +40,30 @@ public:
   bool isStatic(const std::string& path, const std::string& name) {
     auto [entry, inserted] = m_headers.try_emplace(path);
     if (inserted) {
-      entry->second = platform::readRegularFileInTree(m_tree, path, kHeaderLimit).value_or(std::string());
+      entry->second = tokenise(platform::readRegularFileInTree(m_tree, path, kHeaderLimit).value_or(std::string()));
     }
     return declaredStatic(entry->second, name);
   }
 
 private:
-  // The statement that declares the name: from the end of the previous one
-  // (";", "}" or a preprocessor line) to the name followed by "(".
-  static bool declaredStatic(std::string_view text, const std::string& name) {
-    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
-      std::size_t after = at + name.size();
-      while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
-        ++after;
+  // The statement that first names the function before a "(": from the end
+  // of the previous one (";", "{" or "}") to the name.
+  static bool declaredStatic(const std::vector<std::string>& tokens, const std::string& name) {
+    std::size_t statement = 0;
+    for (std::size_t at = 0; at + 1 < tokens.size(); ++at) {
+      if (tokens[at] == ";" || tokens[at] == "{" || tokens[at] == "}") {
+        statement = at + 1;
+      } else if (tokens[at] == name && tokens[at + 1] == "(") {
+        return std::find(tokens.begin() + static_cast<std::ptrdiff_t>(statement),
+                         tokens.begin() + static_cast<std::ptrdiff_t>(at),
+                         "static") != tokens.begin() + static_cast<std::ptrdiff_t>(at);
       }
-      if ((at > 0 && isNameChar(text[at - 1])) || after >= text.size() || text[after] != '(') {
-        continue;
-      }
-      std::size_t begin = text.find_last_of(";}#", at);
-      begin = begin == std::string_view::npos ? 0 : begin;
-      if (text[begin] == '#') {
-        begin = text.find('\n', begin);
-      }
-      return holdsWord(text.substr(begin, at - begin), "static");
     }
     return false;
   }
 
   std::string m_tree;
-  std::map<std::string, std::string> m_headers;
+  std::map<std::string, std::vector<std::string>> m_headers;  // tokens by path
 };
 
 std::string prototypeText(const std::string& name, const Prototype& prototype) {
