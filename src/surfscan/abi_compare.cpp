@@ -279,6 +279,20 @@ std::vector<ComparedLibrary> comparedLibraries(const std::vector<LibraryPair>& p
   return libraries;
 }
 
+// Returns where the last parenthesised list of a declaration begins, npos when it has none.
+std::size_t parameterListStart(const std::string& declaration) {
+  std::size_t at = declaration.rfind(')');
+  int depth = 0;
+  while (at != std::string::npos) {
+    depth += declaration[at] == ')' ? 1 : (declaration[at] == '(' ? -1 : 0);
+    if (depth == 0) {
+      return at;
+    }
+    at = at == 0 ? std::string::npos : at - 1;
+  }
+  return std::string::npos;
+}
+
 void appendIfAny(const std::string& path, const std::string& text) {
   if (!text.empty()) {
     writeString(path, text);
@@ -302,11 +316,12 @@ std::set<std::string> abidiffChangedNames(const std::string& report) {
       continue;
     }
     std::string declaration = text.substr(5, close - 5);
-    // A function's name ends before its parameter list; a variable's ends the
-    // declaration, before any array bounds.
+    // A function's name ends before its parameter list, the last one (a
+    // returned function pointer has one of its own before the name); a
+    // variable's ends the declaration, before any array bounds.
     std::size_t end = declaration.size();
     if (declaration.starts_with("function ")) {
-      end = declaration.find('(');
+      end = parameterListStart(declaration);
     } else if (const std::size_t bracket = declaration.find('['); bracket != std::string::npos) {
       end = bracket;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "surfscan/joined_verdict.h"
 
 namespace {
 
@@ -238,4 +239,37 @@ std::string abiNotesText(const AbiVerdicts& verdicts) {
     notes.emplace_back("仅符号");
   }
   return platform::join(notes, ";");
+}
+
+JoinedCounts readJoinedReport(const std::string& content) {
+  JoinedCounts counts;
+  for (const std::string& line : platform::splitLines(content, platform::LastPiece::DropIfEmpty)) {
+    const std::size_t verdictEnd = line.find("] : ");
+    const std::size_t open = line.find(" (", verdictEnd);
+    const std::size_t close = line.find(')', open);
+    if (!line.starts_with('[') || verdictEnd == std::string::npos || open == std::string::npos ||
+        close == std::string::npos) {
+      continue;
+    }
+    JoinedLine judged;
+    judged.verdict = line.substr(1, verdictEnd - 1);
+    judged.library = line.substr(open + 2, close - open - 2);
+    judged.sonameChanged = judged.library.find(" -> ") != std::string::npos;
+    ++counts.verdicts[judged.verdict];
+    if (isJoinedBreak(judged)) {
+      ++counts.breaks[judged.verdict];
+    }
+    if (judged.library != "-") {
+      counts.libraries.insert(judged.library);
+    }
+  }
+  return counts;
+}
+
+std::string joinedCountsText(const std::map<std::string, int>& counts) {
+  std::string text;
+  for (const auto& [verdict, count] : counts) {
+    text += verdict + ":" + std::to_string(count) + "个;";
+  }
+  return text;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 // The cell texts of the check workbook's rows, read from the report files.
@@ -74,3 +76,18 @@ struct AbiVerdicts {
 // "私有符号删除:%d个" and "abidiff失败:%d个", each only when not 0, and "仅符号" when
 // a verdict came from symbol tables alone, joined by ";"; empty when none applies.
 std::string abiNotesText(const AbiVerdicts& verdicts);
+
+// What a joined report says: its lines counted per verdict, its breaks per
+// verdict, and the libraries it names.
+struct JoinedCounts {
+  std::map<std::string, int> verdicts;
+  std::map<std::string, int> breaks;
+  std::set<std::string> libraries;
+};
+
+// Reads the "[Verdict] : name (library) detail" lines of a joined report;
+// other lines (the label) count for nothing.
+JoinedCounts readJoinedReport(const std::string& content);
+
+// Returns the cell text "Verdict:%d个;" per verdict, in verdict order.
+std::string joinedCountsText(const std::map<std::string, int>& counts);

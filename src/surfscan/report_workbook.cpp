@@ -28,6 +28,10 @@ const std::array<std::string, 6> kApiHeaders = {"源码包名",     "版本变�
                                                 "外部变动详情", "责任田",   "说明"};
 const std::array<std::string, 6> kAbiHeaders = {"软件包名",   "版本变动",   "新增动态库",
                                                 "删除动态库", "变动动态库", "备注"};
+const std::string kJoinedSheet = "接口与符号对照";
+const std::array<std::string, 6> kJoinedHeaders = {"源码包名",   "版本变动", "接口与符号判定",
+                                                   "涉及动态库", "责任田",   "破坏性变动"};
+const char* const kJoinedReports = "report/joined";
 const std::string kNoChange = "没有变动";
 
 // Lists a report directory by name; a missing directory stops the run.
@@ -299,6 +303,54 @@ Outcome<void> abiReport(Workbook& workbook, const std::string& linkBase) {
   return {};
 }
 
+// Fills the sheet of the joined checks, one row per source with a joined
+// report; a run without joined checks has no such sheet.
+Outcome<void> joinedReport(Workbook& workbook, const std::string& linkBase, int style) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(kJoinedReports, error)) {
+    return {};
+  }
+  const Outcome<std::vector<std::string>> fileNames = sortedEntries(kJoinedReports);
+  if (!fileNames) {
+    return tl::unexpected(fileNames.error());
+  }
+  if (auto added = workbook.addSheet(kJoinedSheet); !added) {
+    return fatalError(added.error().message);
+  }
+  if (auto header = addSheetHeader(workbook, kJoinedSheet, kJoinedHeaders, style); !header) {
+    return fatalError(header.error().message);
+  }
+  SheetRows rows(workbook, kJoinedSheet, kJoinedHeaders);
+  int row = 3;
+  for (const std::string& fileName : *fileNames) {
+    if (!fileName.ends_with(".txt")) {
+      continue;
+    }
+    const std::string name = fileName.substr(0, fileName.size() - 4);
+    const int current = row++;
+    rows.text('A', current, name);
+    const platform::Result<std::string> content = platform::readWholeFile(std::string(kJoinedReports) + "/" + fileName);
+    if (!content) {
+      rows.text('B', current, content.error().message);
+      continue;
+    }
+    rows.text('B', current, apiVersionChange(*content, name));
+    const JoinedCounts counts = readJoinedReport(*content);
+    const std::string target = linkBase + "joined/" + fileName;
+    if (counts.verdicts.empty()) {
+      rows.text('C', current, kNoChange);
+    } else {
+      rows.linked('C', current, joinedCountsText(counts.verdicts), target);
+    }
+    rows.text('D', current, platform::join(counts.libraries, ";"));
+    if (!counts.breaks.empty()) {
+      rows.linked('F', current, joinedCountsText(counts.breaks), target);
+    }
+  }
+  rows.layOut();
+  return {};
+}
+
 Outcome<void> writeReportWorkbook(const std::string& reportLocation) {
   platform::Result<Workbook> workbook = initExcel();
   if (!workbook) {
@@ -319,6 +371,10 @@ Outcome<void> writeReportWorkbook(const std::string& reportLocation) {
     return filled;
   }
   if (Outcome<void> filled = abiReport(*workbook, linkBase); !filled) {
+    return filled;
+  }
+  const int style = workbook->createStyle({"FF7F24", platform::xlsx::HorizontalAlignment::Center});
+  if (Outcome<void> filled = joinedReport(*workbook, linkBase, style); !filled) {
     return filled;
   }
   if (auto saved = workbook->save(kWorkbookName); !saved) {
