@@ -215,13 +215,27 @@ std::vector<JoinedLibrary> joinedLibraries(const std::vector<ComparedLibrary>& l
     }
     return exported;
   };
+  // A library of another ABI under the same SONAME (lib32z1's /usr/lib32/libz.so.1
+  // beside zlib1g's) is one library to the report: one line per name.
+  std::map<std::pair<std::string, std::string>, std::size_t> bySonames;
   for (const ComparedLibrary& library : libraries) {
-    JoinedLibrary entry{library.oldSoname,         library.newSoname,     names(library.oldSymbols),
-                        names(library.newSymbols), library.withDebugInfo, {}};
+    std::set<std::string> changedTypes;
     if (library.withDebugInfo) {
-      entry.changedTypes = abidiffChangedNames(library.abidiffReport);
+      changedTypes = abidiffChangedNames(library.abidiffReport);
     }
-    joined.push_back(std::move(entry));
+    const auto [at, added] = bySonames.try_emplace({library.oldSoname, library.newSoname}, joined.size());
+    if (added) {
+      joined.push_back({library.oldSoname, library.newSoname, names(library.oldSymbols), names(library.newSymbols),
+                        library.withDebugInfo, std::move(changedTypes)});
+      continue;
+    }
+    JoinedLibrary& entry = joined[at->second];
+    std::set<std::string> oldNames = names(library.oldSymbols);
+    std::set<std::string> newNames = names(library.newSymbols);
+    entry.oldSymbols.merge(oldNames);
+    entry.newSymbols.merge(newNames);
+    entry.typesChecked = entry.typesChecked && library.withDebugInfo;
+    entry.changedTypes.merge(changedTypes);
   }
   return joined;
 }

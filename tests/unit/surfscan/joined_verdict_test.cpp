@@ -125,4 +125,26 @@ TEST(JoinedVerdict, PublicDeclarationsComeFromExportHeadersWithoutStaticFunction
             (PublicDeclarations{{"open_it", "int open_it(const char*)"}}));
 }
 
+TEST(JoinedVerdict, LibrariesOfOneSonameAreOneLibrary) {
+  const auto symbols = [](std::initializer_list<const char*> names) {
+    std::vector<ElfSymbol> list;
+    for (const char* name : names) {
+      list.push_back({name, "ZLIB_1.2", true, SymbolKind::Function});
+    }
+    list.push_back({"private_one", "GLIBC_PRIVATE", true, SymbolKind::Function});
+    return list;
+  };
+  // zlib1g and lib32z1 both hold a libz.so.1; only the native one has debug information.
+  const std::vector<ComparedLibrary> compared = {
+      {"libz.so.1", "libz.so.1", symbols({"inflate", "gone"}), symbols({"inflate"}), true,
+       "  [C] 'function int inflate(z_streamp, int)' at inflate.c:1:1 has some sub-type changes:\n"},
+      {"libz.so.1", "libz.so.1", symbols({"inflate", "gone"}), symbols({"inflate", "extra"}), false, ""},
+  };
+  const std::vector<JoinedLibrary> libraries = joinedLibraries(compared);
+  ASSERT_EQ(libraries.size(), 1U);
+  EXPECT_EQ(libraries[0].oldSymbols, (std::set<std::string>{"gone", "inflate"}));
+  EXPECT_EQ(libraries[0].newSymbols, (std::set<std::string>{"extra", "inflate"}));
+  EXPECT_FALSE(libraries[0].typesChecked);
+}
+
 }  // namespace
