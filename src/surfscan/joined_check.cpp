@@ -1,7 +1,10 @@
 #include "surfscan/joined_check.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "platform/contained_file.h"
@@ -30,41 +33,69 @@ const char* const kJoinedReports = "report/joined";
 // A header larger than this is no header.
 constexpr std::size_t kHeaderLimit = 64 * 1024 * 1024;
 
-// The headers of one tree, each read once, asked whether a function is
-// declared static: the document keeps no storage class, and a static function
-// is no symbol of any library.
-class StaticDeclarations {
+// The headers of one tree, each read once as tokens, asked what the document
+// does not keep: whether a function is declared static (no library exports
+// a static function), and the variables declared extern.
+class HeaderDeclarations {
 public:
-  explicit StaticDeclarations(std::string tree) : m_tree(std::move(tree)) {}
+  explicit HeaderDeclarations(std::string tree) : m_tree(std::move(tree)) {}
 
   bool isStatic(const std::string& path, const std::string& name) {
-    auto [entry, inserted] = m_headers.try_emplace(path);
-    if (inserted) {
-      entry->second = tokenise(platform::readRegularFileInTree(m_tree, path, kHeaderLimit).value_or(std::string()));
-    }
-    return declaredStatic(entry->second, name);
-  }
-
-private:
-  // The statement that first names the function before a "(": from the end
-  // of the previous one (";", "{" or "}") to the name.
-  static bool declaredStatic(const std::vector<std::string>& tokens, const std::string& name) {
+    const std::vector<std::string>& tokens = tokensOf(path);
     std::size_t statement = 0;
+    // The statement that first names the function before a "(": from the end
+    // of the previous one (";", "{" or "}") to the name.
     for (std::size_t at = 0; at + 1 < tokens.size(); ++at) {
       if (tokens[at] == ";" || tokens[at] == "{" || tokens[at] == "}") {
         statement = at + 1;
       } else if (tokens[at] == name && tokens[at + 1] == "(") {
-        return std::find(tokens.begin() + static_cast<std::ptrdiff_t>(statement),
-                         tokens.begin() + static_cast<std::ptrdiff_t>(at),
-                         "static") != tokens.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(at);
+        return std::find(tokens.begin() + static_cast<std::ptrdiff_t>(statement), end, "static") != end;
       }
     }
     return false;
   }
 
+  PublicDeclarations variables(const std::string& path) { return externVariables(tokensOf(path)); }
+
+private:
+  const std::vector<std::string>& tokensOf(const std::string& path) {
+    auto [entry, inserted] = m_headers.try_emplace(path);
+    if (inserted) {
+      entry->second = headerTokens(platform::readRegularFileInTree(m_tree, path, kHeaderLimit).value_or(std::string()));
+    }
+    return entry->second;
+  }
+
   std::string m_tree;
   std::map<std::string, std::vector<std::string>> m_headers;  // tokens by path
 };
+
+bool isWordToken(const std::string& token) {
+  return !token.empty() && (std::isalpha(static_cast<unsigned char>(token.front())) != 0 || token.front() == '_');
+}
+
+// The variable an extern declaration's tokens (without the ";") declare:
+// its name and its declaration text; nothing for anything else.
+std::optional<std::pair<std::string, std::string>> externVariable(const std::vector<std::string>& statement) {
+  static const std::set<std::string> kNotVariables = {"(", "=", ",", "typedef"};
+  if (std::find(statement.begin(), statement.end(), "extern") == statement.end()) {
+    return std::nullopt;
+  }
+  const auto bracket = std::find(statement.begin(), statement.end(), "[");
+  if (bracket == statement.begin() ||
+      std::any_of(statement.begin(), bracket, [](const std::string& token) { return kNotVariables.contains(token); })) {
+    return std::nullopt;
+  }
+  const std::string& name = *(bracket - 1);
+  if (!isWordToken(name) || bracket - statement.begin() < 3) {
+    return std::nullopt;
+  }
+  std::vector<std::string> declaration;
+  std::copy_if(statement.begin(), statement.end(), std::back_inserter(declaration),
+               [](const std::string& token) { return token != "extern"; });
+  return std::make_pair(name, platform::join(declaration, " "));
+}
 
 std::string prototypeText(const std::string& name, const Prototype& prototype) {
   const std::string head = prototype.returnType.empty() ? name : prototype.returnType + " " + name;
@@ -185,6 +216,48 @@ JoinedSide prepareSide(const std::string& tool, const std::string& directory, co
 
 }  // namespace
 
+std::vector<std::string> headerTokens(const std::string& text) {
+  // Directive lines (with their continuations) hold no declaration, and
+  // without the line ends the tokens could not tell where they stop.
+  std::string declarations;
+  bool continued = false;
+  for (const std::string& line : platform::splitLines(text, platform::LastPiece::Keep)) {
+    const bool directive = continued || platform::trimBlanks(line).starts_with('#');
+    continued = directive && line.ends_with('\\');
+    declarations += directive ? "\n" : line + "\n";
+  }
+  return tokenise(declarations);
+}
+
+PublicDeclarations externVariables(const std::vector<std::string>& tokens) {
+  PublicDeclarations variables;
+  // Blocks other than extern "C" { ... } hold no file-scope declaration.
+  std::vector<bool> blocks;  // per open brace: whether it is an extern "C" block
+  std::vector<std::string> statement;
+  for (const std::string& token : tokens) {
+    if (token == "{") {
+      blocks.push_back(statement.size() == 2 && statement[0] == "extern" && statement[1].starts_with('"'));
+      statement.clear();
+    } else if (token == "}") {
+      if (!blocks.empty()) {
+        blocks.pop_back();
+      }
+      statement.clear();
+    } else if (token == ";") {
+      const bool fileScope = std::all_of(blocks.begin(), blocks.end(), [](bool externC) { return externC; });
+      if (fileScope) {
+        if (auto variable = externVariable(statement)) {
+          variables.try_emplace(variable->first, variable->second);
+        }
+      }
+      statement.clear();
+    } else {
+      statement.push_back(token);
+    }
+  }
+  return variables;
+}
+
 PublicDeclarations publicDeclarations(const std::vector<HeaderApi>& files, const std::vector<std::string>& headers,
                                       const std::set<std::string>& macros, const StaticTest& isStatic) {
   PublicDeclarations declarations;
@@ -279,14 +352,25 @@ Outcome<Verdict> checkSourceJoined(const std::string& tool, const std::string& n
   const auto treeOf = [](const std::string& document) {
     return document.substr(0, document.rfind('/', document.rfind('/') - 1));
   };
-  StaticDeclarations oldStatic(treeOf(documents.oldDocument));
-  StaticDeclarations newStatic(treeOf(documents.newDocument));
-  const PublicDeclarations oldDeclarations = publicDeclarations(
+  HeaderDeclarations oldHeaders(treeOf(documents.oldDocument));
+  HeaderDeclarations newHeaders(treeOf(documents.newDocument));
+  PublicDeclarations oldDeclarations = publicDeclarations(
       before, documents.exports.oldHeaders, macros,
-      [&](const std::string& path, const std::string& function) { return oldStatic.isStatic(path, function); });
-  const PublicDeclarations newDeclarations = publicDeclarations(
+      [&](const std::string& path, const std::string& function) { return oldHeaders.isStatic(path, function); });
+  PublicDeclarations newDeclarations = publicDeclarations(
       after, documents.exports.newHeaders, macros,
-      [&](const std::string& path, const std::string& function) { return newStatic.isStatic(path, function); });
+      [&](const std::string& path, const std::string& function) { return newHeaders.isStatic(path, function); });
+  // The variables of the same export headers: the document keeps none.
+  const auto addVariables = [](const std::vector<HeaderApi>& files, const std::vector<std::string>& headers,
+                               HeaderDeclarations& declarations, PublicDeclarations& found) {
+    for (const HeaderApi& file : files) {
+      if (isExportApiHeadersPath(headers, file.FilePath)) {
+        found.merge(declarations.variables(file.FilePath));
+      }
+    }
+  };
+  addVariables(before, documents.exports.oldHeaders, oldHeaders, oldDeclarations);
+  addVariables(after, documents.exports.newHeaders, newHeaders, newDeclarations);
   const std::vector<JoinedLine> lines =
       judgeJoined(oldDeclarations, newDeclarations, joinedLibraries(compared.libraries));
 

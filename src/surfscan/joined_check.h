@@ -34,6 +34,16 @@ using StaticTest = std::function<bool(const std::string& path, const std::string
 PublicDeclarations publicDeclarations(const std::vector<HeaderApi>& files, const std::vector<std::string>& headers,
                                       const std::set<std::string>& macros, const StaticTest& isStatic);
 
+// Returns the tokens of a header's text (see tokenise) without its
+// preprocessor directive lines.
+std::vector<std::string> headerTokens(const std::string& text);
+
+// Returns the variables that file-scope extern declarations of a header's
+// tokens declare (outside any block but extern "C" ones; one declarator, no
+// initialiser, no function pointer), by name with the declaration text
+// without "extern" ("const int foo_revision").
+PublicDeclarations externVariables(const std::vector<std::string>& tokens);
+
 // Turns compared libraries into what the joined judgement reads: each
 // library's symbol names without version nodes (private nodes left out), and
 // the names whose type abidiff reports changed when it had debug information.

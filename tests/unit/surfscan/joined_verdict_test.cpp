@@ -125,6 +125,31 @@ TEST(JoinedVerdict, PublicDeclarationsComeFromExportHeadersWithoutStaticFunction
             (PublicDeclarations{{"open_it", "int open_it(const char*)"}}));
 }
 
+TEST(JoinedVerdict, ExternVariablesOfAHeader) {
+  const std::string header =
+      "#define FOO_EXTERN extern \\\n"
+      "  int fake_after_continuation;\n"
+      "#ifdef __cplusplus\n"
+      "extern \"C\" {\n"
+      "#endif\n"
+      "/* extern int in_comment; */\n"
+      "extern const int foo_revision;\n"
+      "extern char foo_names[16];\n"
+      "extern int first, second;\n"
+      "extern void (*foo_hook)(int);\n"
+      "extern struct foo_state foo_default_state;\n"
+      "struct foo_opts { int level; };\n"
+      "static inline int foo_twice(int v) { extern int inner; return 2 * v; }\n"
+      "int foo_count(void);\n"
+      "#ifdef __cplusplus\n"
+      "}\n"
+      "#endif\n";
+  EXPECT_EQ(externVariables(headerTokens(header)),
+            (PublicDeclarations{{"foo_default_state", "struct foo_state foo_default_state"},
+                                {"foo_names", "char foo_names [ 16 ]"},
+                                {"foo_revision", "const int foo_revision"}}));
+}
+
 TEST(JoinedVerdict, LibrariesOfOneSonameAreOneLibrary) {
   const auto symbols = [](std::initializer_list<const char*> names) {
     std::vector<ElfSymbol> list;
