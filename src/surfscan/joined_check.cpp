@@ -10,6 +10,7 @@
 #include "platform/contained_file.h"
 #include "platform/debian_syntax.h"
 #include "platform/file_util.h"
+#include "platform/logger.h"
 #include "platform/rename_rule.h"
 #include "platform/temporary_directory.h"
 #include "platform/text.h"
@@ -140,6 +141,10 @@ LibraryPackages findLibraryPackages(const std::string& directory, const std::str
     }
     if (section != "libs" && section != "oldlibs" && !platform::isLibraryPackageName(word)) {
       continue;
+    }
+    // The headers are the source version's; symbols of a rebuilt binary stand for it, which the log says.
+    if (binaryVersion != version) {
+      platform::logLine(word + " " + binaryVersion + " stands for " + name + " " + version + " in the joined check");
     }
     found.packages.push_back({word, binaryVersion});
     const std::string debugName = word + "-dbgsym";
