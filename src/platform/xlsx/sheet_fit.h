@@ -23,6 +23,12 @@ struct SheetHeader {
 // wider than its column wrapped, aligned at the top and tall enough for it,
 // header rows frozen (with an autofilter on the last one, when asked), and a
 // landscape page one sheet wide. Merged titles take no part in the widths.
+// Splits a text at line ends into pieces that each fit the tallest row a
+// program accepts in the widest column, so that rows continuing one another
+// show it whole where one row would cut it. A single line too long for a
+// whole row stays one piece. An empty text is one empty piece.
+std::vector<std::string> rowSizedPieces(std::string_view text);
+
 class SheetFit {
 public:
   // Counts the text of a data cell (zero-based column, one-based row).
