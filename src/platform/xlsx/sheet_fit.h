@@ -42,7 +42,7 @@ public:
   // Returns a column's width in characters: its widest line and some room, at most the cap.
   int columnWidth(int column) const;
   // Lays the sheet out as above; the error is the first the workbook gave.
-  Result<void> apply(Workbook& workbook, const std::string& sheet, const SheetHeader& header) const;
+  [[nodiscard]] Result<void> apply(Workbook& workbook, const std::string& sheet, const SheetHeader& header) const;
 
 private:
   struct LongText {
@@ -50,7 +50,7 @@ private:
     int row;
     std::string text;
   };
-  Result<void> wrapRows(Workbook& workbook, const std::string& sheet) const;
+  [[nodiscard]] Result<void> wrapRows(Workbook& workbook, const std::string& sheet) const;
 
   std::map<int, int> m_widest;        // column -> widest line
   std::map<int, int> m_widestLinked;  // column -> widest linked text
