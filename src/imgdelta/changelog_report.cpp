@@ -89,6 +89,13 @@ void readRow(RowWork& work, const platform::Result<std::string>& deb, const PkgM
     fail(work, "无变更日志：" + key.first + " " + key.second + " 的变更日志中没有条目");
     return;
   }
+  if (slice.entries.empty()) {
+    // An upgrade whose changelog holds nothing newer than the old version
+    // (the package took another source's history, or an epoch the entries
+    // lack): counting zero entries would hide that the bound is not in it.
+    fail(work, "变更日志中没有比旧版本 " + work.row.oldVersion + " 新的条目");
+    return;
+  }
   work.row.digest = digestEntries(slice.entries);
   work.row.problem = slice.reachedOld ? "" : "变更日志中未找到旧版本 " + work.row.oldVersion;
   work.done = true;

@@ -23,7 +23,7 @@ constexpr std::size_t kMaxStatusSize = 256u << 20;
 // Runs "sudo -S" with the given arguments, writing the password and one line end
 // to its standard input; the password never appears in an argument, a message or
 // an environment. Output is discarded; the error says why the command failed.
-platform::Result<void> runSudo(const std::vector<std::string>& arguments, const std::string& password) {
+[[nodiscard]] platform::Result<void> runSudo(const std::vector<std::string>& arguments, const std::string& password) {
   std::vector<std::string> argv = {"sudo", "-S"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   auto request = childRequest(std::move(argv));
@@ -67,7 +67,7 @@ public:
     }
   }
 
-  platform::Result<std::string> makePoint(const std::string& prefix) {
+  [[nodiscard]] platform::Result<std::string> makePoint(const std::string& prefix) {
     std::string path = prefix + "-XXXXXX";
     if (::mkdtemp(path.data()) == nullptr) {
       return platform::fail(std::strerror(errno));
@@ -79,7 +79,7 @@ public:
   // Mounts source on point with interruptions held back, so that mount is never
   // cut short by us; after an interruption the point counts as mounted whatever
   // mount said, since it may have mounted before it ended.
-  platform::Result<void> mount(const std::string& source, const std::string& point) {
+  [[nodiscard]] platform::Result<void> mount(const std::string& source, const std::string& point) {
     platform::Result<void> mounted;
     {
       const platform::DeferredInterruption hold;

@@ -16,5 +16,5 @@ inline constexpr int kMaxJobs = 32;
 // progress gets "[n/N] name" as each line starts. A line whose record fails
 // (a full disk) stops the gathering: its lines are the last written, no line
 // is started after it, and its error is returned.
-platform::Result<std::vector<sourceInfo>> gatherRecords(const std::vector<std::string>& lines, int jobs,
-                                                        const platform::ProgressLines& progress);
+[[nodiscard]] platform::Result<std::vector<sourceInfo>> gatherRecords(const std::vector<std::string>& lines, int jobs,
+                                                                      const platform::ProgressLines& progress);

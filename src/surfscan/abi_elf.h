@@ -39,4 +39,4 @@ struct ElfFacts {
 // (never following a link, never waiting on a pipe); an error naming the path
 // when it is neither, when its section headers lie past the end of the file
 // (a truncated object), or when it cannot be read.
-platform::Result<ElfFacts> readElfFacts(const std::string& path);
+[[nodiscard]] platform::Result<ElfFacts> readElfFacts(const std::string& path);

@@ -17,5 +17,5 @@ std::string unpackedTreePath(const std::string& directory, const std::string& na
 // Extracts the fetched package file of name and version found in directory
 // into its unpacked tree and returns the tree's path; an error when no
 // package file fits or the extraction fails (as cmdDpkgExtract's).
-platform::Result<std::string> decompressDeb(const std::string& directory, const std::string& name,
-                                            const std::string& version);
+[[nodiscard]] platform::Result<std::string> decompressDeb(const std::string& directory, const std::string& name,
+                                                          const std::string& version);

@@ -1,5 +1,7 @@
 #include "surfscan/check_failures.h"
 
+#include <utility>
+
 #include "platform/json_decoder.h"
 #include "platform/json_encoder.h"
 #include "platform/logger.h"
@@ -27,22 +29,24 @@ std::string firstLineOf(const std::string& text) {
   return line;
 }
 
+// The record's keys and the fields they hold, for the writer and the reader alike.
+constexpr std::pair<const char*, std::string CheckFailure::*> kFields[] = {
+    {"Mode", &CheckFailure::mode},
+    {"Package", &CheckFailure::name},
+    {"OldVersion", &CheckFailure::oldVersion},
+    {"NewVersion", &CheckFailure::newVersion},
+    {"Step", &CheckFailure::step},
+    {"Reason", &CheckFailure::reason},
+};
+
 }  // namespace
 
 void recordCheckFailure(const CheckFailure& failure) {
   platform::JsonWriter json;
   json.beginObject();
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"Mode", &failure.mode},
-      {"Package", &failure.name},
-      {"OldVersion", &failure.oldVersion},
-      {"NewVersion", &failure.newVersion},
-      {"Step", &failure.step},
-      {"Reason", &failure.reason},
-  };
-  for (const auto& [key, value] : fields) {
+  for (const auto& [key, field] : kFields) {
     json.key(key);
-    json.string(key == std::string_view("Reason") ? firstLineOf(*value) : *value);
+    json.string(field == &CheckFailure::reason ? firstLineOf(failure.*field) : failure.*field);
   }
   json.endObject();
   writeString(workSpaceDir("report") + "/" + kFailureFile, json.text() + "\n");
@@ -56,19 +60,11 @@ std::vector<CheckFailure> parseCheckFailures(const std::string& content) {
       continue;
     }
     CheckFailure failure;
-    const std::pair<const char*, std::string*> fields[] = {
-        {"Mode", &failure.mode},
-        {"Package", &failure.name},
-        {"OldVersion", &failure.oldVersion},
-        {"NewVersion", &failure.newVersion},
-        {"Step", &failure.step},
-        {"Reason", &failure.reason},
-    };
     bool complete = true;
-    for (const auto& [key, value] : fields) {
+    for (const auto& [key, field] : kFields) {
       const std::optional<std::string> text = platform::memberString(*record, key);
       complete = complete && text.has_value();
-      *value = text.value_or("");
+      failure.*field = text.value_or("");
     }
     if (complete) {
       failures.push_back(std::move(failure));

@@ -32,8 +32,9 @@ struct FetchItem {
 };
 
 // Runs the package tool's fetch verb on every "name=fetched" at once in directory.
-platform::Result<void> runFetch(const std::string& tool, const std::string& directory, const std::string& verb,
-                                const std::vector<FetchItem>& items, bool archQualifierAllowed) {
+[[nodiscard]] platform::Result<void> runFetch(const std::string& tool, const std::string& directory,
+                                              const std::string& verb, const std::vector<FetchItem>& items,
+                                              bool archQualifierAllowed) {
   platform::ProcessRequest request;
   request.argv = {tool, verb};
   for (const FetchItem& item : items) {

@@ -99,6 +99,15 @@ class Changelogs(ImgdeltaTestCase):
         self.assertEqual(self.tool_runs().count("download"), 2)
         self.assertIn("libfoo1_1.1-1_%s.deb" % self.arch, os.listdir(os.path.join(self.scratch, ".imgdelta-cache")))
 
+    def test_a_changelog_with_nothing_newer_than_the_old_version_says_so(self):
+        # As for a package that took another source's history (login, from shadow to
+        # util-linux): no entry of a downgrade's changelog is newer than the old version.
+        self.image("old.iso", arch=self.arch, packages=[("bar-utils", "1:2.2")])
+        self.image("new.iso", arch=self.arch, packages=[("bar-utils", "1:2.1")])
+        proc = self.imgdelta("old.iso", "new.iso", env=dict(self.tool_env, IMGDELTA_CHANGELOG="true"))
+        self.assertEqual(self.changelog_lines(proc),
+                         ["Changelog bar 1:2.2 -> 1:2.1 - - 变更日志中没有比旧版本 1:2.2 新的条目"])
+
     def test_workbook_sheet_and_remarks(self):
         self.image("old.iso", arch=self.arch, packages=OLD)
         self.image("new.iso", arch=self.arch, packages=NEW)
@@ -145,11 +154,16 @@ class PoolAndRenames(ImgdeltaTestCase):
 
     def test_debs_from_the_images_pool_with_a_rename_as_root(self):
         repo = os.path.join(self.world_dir, "repo", "pool", "main")
-        pool = {"pool/main/libf/libfoo/" + name: open(os.path.join(repo, "libfoo", name), "rb").read()
+
+        def read(path):
+            with open(path, "rb") as f:
+                return f.read()
+
+        pool = {"pool/main/libf/libfoo/" + name: read(os.path.join(repo, "libfoo", name))
                 for name in os.listdir(os.path.join(repo, "libfoo")) if name.endswith(".deb") and "1.1-1" in name}
         for name in os.listdir(os.path.join(repo, "bar")):
             if name.startswith("libbar2_2.1_"):
-                pool["pool/main/b/bar/" + name] = open(os.path.join(repo, "bar", name), "rb").read()
+                pool["pool/main/b/bar/" + name] = read(os.path.join(repo, "bar", name))
         # A package without a changelog.
         tree = os.path.join(self.scratch, "nolog")
         os.makedirs(os.path.join(tree, "DEBIAN"))
@@ -158,7 +172,7 @@ class PoolAndRenames(ImgdeltaTestCase):
                     "Description: no changelog\n")
         subprocess.run(["dpkg-deb", "--root-owner-group", "-b", tree, os.path.join(self.scratch, "nolog.deb")],
                        check=True, capture_output=True)
-        pool["pool/main/n/nolog/nolog_2_all.deb"] = open(os.path.join(self.scratch, "nolog.deb"), "rb").read()
+        pool["pool/main/n/nolog/nolog_2_all.deb"] = read(os.path.join(self.scratch, "nolog.deb"))
         arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
         old = "\n".join([
             images.status_record("libfoo0", "1.0-2", source="libfoo", arch=arch),

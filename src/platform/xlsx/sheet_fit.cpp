@@ -20,7 +20,28 @@ constexpr double kMaxRowHeight = 409;
 // Returns the first error of two steps, or success.
 Result<void> firstError(Result<void> first, const Result<void>& second) { return first ? second : first; }
 
+// Returns the lines a text's line takes when wrapped in a column with this much room.
+int wrappedLines(std::string_view line, int room) { return std::max(1, (textWidth(line) + room - 1) / room); }
+
 }  // namespace
+
+std::vector<std::string> rowSizedPieces(std::string_view text) {
+  const int room = kMaxColumnWidth - kColumnPadding;
+  const int rowLines = static_cast<int>(kMaxRowHeight / kLineHeight);
+  std::vector<std::string> pieces(1);
+  int lines = 0;
+  for (const std::string& line : splitLines(text, LastPiece::Keep)) {
+    const int needed = wrappedLines(line, room);
+    if (lines > 0 && lines + needed > rowLines) {
+      pieces.emplace_back();
+      lines = 0;
+    }
+    std::string& piece = pieces.back();
+    piece += lines > 0 ? "\n" + line : line;
+    lines += needed;
+  }
+  return pieces;
+}
 
 void SheetFit::cell(int column, int row, std::string_view text) {
   measure(column, text);
@@ -59,7 +80,7 @@ Result<void> SheetFit::wrapRows(Workbook& workbook, const std::string& sheet) co
     const int room = std::max(1, columnWidth(text.column) - kColumnPadding);
     int lines = 0;
     for (const std::string& line : splitLines(text.text, LastPiece::Keep)) {
-      lines += std::max(1, (textWidth(line) + room - 1) / room);
+      lines += wrappedLines(line, room);
     }
     int& most = linesByRow[text.row];
     most = std::max(most, lines);

@@ -23,6 +23,12 @@ struct SheetHeader {
 // wider than its column wrapped, aligned at the top and tall enough for it,
 // header rows frozen (with an autofilter on the last one, when asked), and a
 // landscape page one sheet wide. Merged titles take no part in the widths.
+// Splits a text at line ends into pieces that each fit the tallest row a
+// program accepts in the widest column, so that rows continuing one another
+// show it whole where one row would cut it. A single line too long for a
+// whole row stays one piece. An empty text is one empty piece.
+std::vector<std::string> rowSizedPieces(std::string_view text);
+
 class SheetFit {
 public:
   // Counts the text of a data cell (zero-based column, one-based row).
@@ -36,7 +42,7 @@ public:
   // Returns a column's width in characters: its widest line and some room, at most the cap.
   int columnWidth(int column) const;
   // Lays the sheet out as above; the error is the first the workbook gave.
-  Result<void> apply(Workbook& workbook, const std::string& sheet, const SheetHeader& header) const;
+  [[nodiscard]] Result<void> apply(Workbook& workbook, const std::string& sheet, const SheetHeader& header) const;
 
 private:
   struct LongText {
@@ -44,7 +50,7 @@ private:
     int row;
     std::string text;
   };
-  Result<void> wrapRows(Workbook& workbook, const std::string& sheet) const;
+  [[nodiscard]] Result<void> wrapRows(Workbook& workbook, const std::string& sheet) const;
 
   std::map<int, int> m_widest;        // column -> widest line
   std::map<int, int> m_widestLinked;  // column -> widest linked text

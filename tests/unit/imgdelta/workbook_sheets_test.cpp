@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "imgdelta/change_sheet.h"
+#include "imgdelta/changelog_sheet.h"
 #include "imgdelta/reason_sheet.h"
 #include "imgdelta/same_source_sheet.h"
 #include "imgdelta/sheet_layout.h"
@@ -199,4 +200,24 @@ TEST(SameSourceRemarks, CoversEveryRemark) {
   for (const auto& [name, versions, archCount, expected] : cases) {
     EXPECT_EQ(sameSourceRemarks(name, versions, archCount), expected) << name;
   }
+}
+
+TEST(ChangelogRows, ATextTallerThanARowGoesOnInRowsThatRepeatTheSourceAndVersions) {
+  ChangelogRow row{"gnutls28", "3.7.9-2", "3.8.9-3", {"libgnutls30t64"}, ChangelogDigest{}, ""};
+  row.digest->entryCount = 28;
+  row.digest->urgency = "high";
+  row.digest->cves = {"CVE-2024-0553"};
+  for (int line = 0; line < 40; ++line) {
+    row.digest->text += "  * change " + std::to_string(line) + "\n";
+  }
+  const auto rows = changelogRows(row);
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].end() - 1),
+            (std::vector<std::string>{"gnutls28", "3.7.9-2", "3.8.9-3", "28", "high", "CVE-2024-0553", ""}));
+  EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].end() - 1),
+            (std::vector<std::string>{"gnutls28", "3.7.9-2", "3.8.9-3", "", "", "", ""}));
+  EXPECT_EQ(rows[0].back() + "\n" + rows[1].back(), row.digest->text);
+
+  row.digest->text = "short";
+  EXPECT_EQ(changelogRows(row).size(), 1U);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/text.h"
 #include "xlsx_fixture.h"
 
 namespace platform::xlsx {
@@ -83,6 +86,34 @@ TEST(SheetFit, ALinkedTextWidensItsColumnToOneLineAndNeverWraps) {
   EXPECT_EQ(fit.columnWidth(2), 60);
   Workbook book = Workbook::create();
   ASSERT_TRUE(fit.apply(book, "Sheet1", {}));
+}
+
+TEST(SheetFit, TextsTallerThanARowSplitIntoRowSizedPiecesAtLineEnds) {
+  // A row shows 27 lines of a full-width column (58 characters of room).
+  std::string sixty;
+  for (int line = 0; line < 60; ++line) {
+    sixty += (line > 0 ? "\n" : "") + std::to_string(line);
+  }
+  const std::string wide(200, 'w');  // four lines when wrapped
+  const struct {
+    std::string text;
+    std::vector<std::size_t> pieceLines;
+  } cases[] = {
+      {"", {1}},
+      {"one\ntwo\n", {3}},
+      {sixty, {27, 27, 6}},
+      {wide + "\n" + sixty, {24, 27, 10}},
+      {std::string(2000, 'x'), {1}},  // one line too long for any row stays whole
+  };
+  for (const auto& [text, pieceLines] : cases) {
+    const std::vector<std::string> pieces = rowSizedPieces(text);
+    std::vector<std::size_t> lines;
+    for (const std::string& piece : pieces) {
+      lines.push_back(static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n')) + 1);
+    }
+    EXPECT_EQ(lines, pieceLines) << text.substr(0, 20);
+    EXPECT_EQ(join(pieces, "\n"), text);
+  }
 }
 
 TEST_F(SheetFitTest, ASheetWithoutHeadersIsNeitherFrozenNorFiltered) {
