@@ -87,6 +87,28 @@ std::vector<platform::Deb822Stanza> showPackage(const std::string& package) {
   return result.succeeded() ? platform::parseDeb822(result.output) : std::vector<platform::Deb822Stanza>{};
 }
 
+std::vector<BuiltBinary> builtBinaries(const std::string& descriptor, const std::string& source,
+                                       const std::string& version,
+                                       const std::function<bool(const std::string&)>& wanted) {
+  std::vector<BuiltBinary> binaries;
+  for (std::string word : platform::splitWords(binaryFieldLine(descriptor))) {
+    std::erase(word, ',');
+    // A name from the descriptor reaches the package tools only in Debian syntax.
+    if (!wanted(word) || !platform::isDebianPackageName(word)) {
+      continue;
+    }
+    // The binaries of a source version can carry another version (a binNMU, a
+    // point release that rebuilt them); a package the index lacks is not built
+    // for this architecture.
+    std::vector<platform::Deb822Stanza> stanzas = showPackage(word);
+    std::string binaryVersion = builtBinaryVersion(stanzas, word, source, fetchVersion(version));
+    if (!binaryVersion.empty()) {
+      binaries.push_back({std::move(word), std::move(binaryVersion), std::move(stanzas)});
+    }
+  }
+  return binaries;
+}
+
 std::string binaryFieldLine(const std::string& descriptor) {
   // A signed descriptor starts with the signature's header stanza ("Hash: ..."):
   // the field is looked for in every stanza.
@@ -108,22 +130,11 @@ Outcome<InstalledHeaders> findInstalledHeaders(const std::string& tool, const st
     return installed;
   }
   const std::string tree = sourceTreePath(directory, name, version);
-  for (std::string word : platform::splitWords(binaryFieldLine(*content))) {
-    if (word.find("-dev") == std::string::npos) {
-      continue;
-    }
-    std::erase(word, ',');
-    // A name from the descriptor reaches the package tools only in Debian syntax.
-    if (!platform::isDebianPackageName(word)) {
-      continue;
-    }
-    // The binaries of a source version can carry another version (a binNMU, a
-    // point release that rebuilt them); a package the index lacks is not built
-    // for this architecture.
-    const std::string binaryVersion = builtBinaryVersion(showPackage(word), word, name, fetchVersion(version));
-    if (binaryVersion.empty()) {
-      continue;
-    }
+  for (const BuiltBinary& binary : builtBinaries(*content, name, version, [](const std::string& package) {
+         return package.find("-dev") != std::string::npos;
+       })) {
+    const std::string& word = binary.name;
+    const std::string& binaryVersion = binary.version;
     installed.anyPackage = true;
     const platform::Result<void> fetched = downloadDeb(tool, directory, word, binaryVersion);
     if (failedOnFullDisk(fetched)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,21 @@ struct ApiDocuments {
 [[nodiscard]] Outcome<Verdict> checkSourceApi(const std::string& tool, const std::string& name,
                                               const std::string& oldVersion, const std::string& newVersion,
                                               ApiDocuments* documents = nullptr);
+
+// A binary package that a source version builds, at the version built from it.
+struct BuiltBinary {
+  std::string name;
+  std::string version;
+  std::vector<platform::Deb822Stanza> stanzas;  // every version of the package the index holds
+};
+
+// Returns the packages of a source descriptor's Binary field (signed or not)
+// that wanted accepts by name and that are Debian syntax, each at the binary
+// version built from the source version (see builtBinaryVersion); a package
+// the index lacks is not built for this architecture and is left out.
+std::vector<BuiltBinary> builtBinaries(const std::string& descriptor, const std::string& source,
+                                       const std::string& version,
+                                       const std::function<bool(const std::string&)>& wanted);
 
 // Returns the index stanzas of a binary package, every version the index
 // holds (apt-cache show); none when it fails.

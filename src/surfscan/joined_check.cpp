@@ -121,18 +121,11 @@ LibraryPackages findLibraryPackages(const std::string& directory, const std::str
     return found;
   }
   bool allDebug = true;
-  for (std::string word : platform::splitWords(binaryFieldLine(*descriptor))) {
-    std::erase(word, ',');
-    if (!platform::isDebianPackageName(word)) {
-      continue;
-    }
-    const std::vector<platform::Deb822Stanza> stanzas = showPackage(word);
-    const std::string binaryVersion = builtBinaryVersion(stanzas, word, name, fetchVersion(version));
-    if (binaryVersion.empty()) {
-      continue;
-    }
+  for (const BuiltBinary& binary : builtBinaries(*descriptor, name, version, [](const std::string&) { return true; })) {
+    const std::string& word = binary.name;
+    const std::string& binaryVersion = binary.version;
     std::string section;
-    for (const platform::Deb822Stanza& stanza : stanzas) {
+    for (const platform::Deb822Stanza& stanza : binary.stanzas) {
       if (stanza.fieldOr("Version") == binaryVersion) {
         section = std::string(stanza.fieldOr("Section"));
         section = section.substr(section.find('/') + 1);
