@@ -341,9 +341,16 @@ Outcome<Verdict> checkSourceJoined(const std::string& tool, const std::string& n
 
   const platform::Result<std::vector<HeaderApi>> oldFiles = readApiDocument(documents.oldDocument);
   const platform::Result<std::vector<HeaderApi>> newFiles = readApiDocument(documents.newDocument);
-  const std::vector<HeaderApi> none;
-  const std::vector<HeaderApi>& before = oldFiles ? *oldFiles : none;
-  const std::vector<HeaderApi>& after = newFiles ? *newFiles : none;
+  // A document that cannot be read back is no empty API: judged as one, every
+  // declaration would read as added or removed.
+  if (!oldFiles || !newFiles) {
+    const std::string why = (oldFiles ? newFiles : oldFiles).error().message;
+    Log("Joined check Fail: " + label + ": " + why, kLogWarning);
+    recordCheckFailure({"api", name, oldVersion, newVersion, "ReadApiDocument", why});
+    return Verdict::Failed;
+  }
+  const std::vector<HeaderApi>& before = *oldFiles;
+  const std::vector<HeaderApi>& after = *newFiles;
   std::set<std::string> macros = macroNames(before);
   macros.merge(macroNames(after));
   // The document sits in its tree as debian/api.json.
