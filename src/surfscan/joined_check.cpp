@@ -72,8 +72,17 @@ private:
   std::map<std::string, std::vector<std::string>> m_headers;  // tokens by path
 };
 
-bool isWordToken(const std::string& token) {
-  return !token.empty() && (std::isalpha(static_cast<unsigned char>(token.front())) != 0 || token.front() == '_');
+bool isIdentifier(const std::string& text) {
+  const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  return !text.empty() && std::isdigit(static_cast<unsigned char>(text.front())) == 0 &&
+         std::all_of(text.begin(), text.end(), wordChar);
+}
+
+// A macro applied to one name, as a function pointer member's `int GIT_CALLBACK(free)(...)`
+// reads to the tag generator: no function of that name is declared.
+bool isMacroOverOneName(const Function& function, const std::set<std::string>& macros) {
+  const std::string parameters = platform::trimBlanks(function.Args);
+  return macros.contains(function.Funname) && isIdentifier(parameters) && parameters != "void";
 }
 
 // The variable an extern declaration's tokens (without the ";") declare:
@@ -89,7 +98,7 @@ std::optional<std::pair<std::string, std::string>> externVariable(const std::vec
     return std::nullopt;
   }
   const std::string& name = *(bracket - 1);
-  if (!isWordToken(name) || bracket - statement.begin() < 3) {
+  if (!isIdentifier(name) || bracket - statement.begin() < 3) {
     return std::nullopt;
   }
   std::vector<std::string> declaration;
@@ -265,7 +274,9 @@ PublicDeclarations publicDeclarations(const std::vector<HeaderApi>& files, const
     }
     for (const Function& function : file.Functions) {
       const std::string& name = function.Funname;
-      if (name.empty() || name.find("::") != std::string::npos || name.find("__anon") != std::string::npos ||
+      // A name that is no C identifier is a member or a declaration the tag
+      // generator misread, never a symbol a library could export.
+      if (!isIdentifier(name) || name.find("__anon") != std::string::npos || isMacroOverOneName(function, macros) ||
           isStatic(file.FilePath, name)) {
         continue;
       }

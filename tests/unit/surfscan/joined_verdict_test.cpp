@@ -116,13 +116,18 @@ TEST(JoinedVerdict, PublicDeclarationsComeFromExportHeadersWithoutStaticFunction
       {"include/a.h",
        {{"int open_it(const char *path)", "open_it", "int", "const char *path"},
         {"static inline int twice(int v)", "twice", "int", "int v"},
-        {"void Engine::run()", "Engine::run", "void", ""}},
+        {"void Engine::run()", "Engine::run", "void", ""},
+        // What the tag generator makes of function pointer members written
+        // `int CALLBACK(free)(void *)` and `char * CALLBACK(dup)(const char *s);`.
+        {"int CALLBACK(free)", "CALLBACK", "int", "free"},
+        {"char * CALLBACK(dup)(const char *s);(dup)", "char * CALLBACK(dup)(const char *s);(dup)", "char *", "dup"},
+        {"int MACRO_NAMED(void)", "MACRO_NAMED", "int", "void"}},
        {}},
       {"src/private.h", {{"int hidden(void)", "hidden", "int", "void"}}, {}},
   };
   const auto isStatic = [](const std::string&, const std::string& name) { return name == "twice"; };
-  EXPECT_EQ(publicDeclarations(files, {"include"}, {}, isStatic),
-            (PublicDeclarations{{"open_it", "int open_it(const char*)"}}));
+  EXPECT_EQ(publicDeclarations(files, {"include"}, {"CALLBACK", "MACRO_NAMED"}, isStatic),
+            (PublicDeclarations{{"MACRO_NAMED", "int MACRO_NAMED()"}, {"open_it", "int open_it(const char*)"}}));
 }
 
 TEST(JoinedVerdict, ExternVariablesOfAHeader) {
