@@ -162,6 +162,25 @@ struct Workbook::Impl {
     return SheetCell{findSheet(name), *worksheet, *ref};
   }
 
+  // A sheet and a range on it, for the operations on a range given as text.
+  struct SheetRange {
+    Sheet* sheet;
+    Worksheet* worksheet;
+    CellRange range;
+  };
+
+  Result<SheetRange> loadSheetRange(const std::string& name, const std::string& range) {
+    auto worksheet = loadSheet(name);
+    if (!worksheet) {
+      return tl::unexpected(worksheet.error());
+    }
+    auto parsed = parseRange(range);
+    if (!parsed) {
+      return fail("invalid range \"" + range + "\"");
+    }
+    return SheetRange{findSheet(name), *worksheet, *parsed};
+  }
+
   Result<Relationships*> loadSheetRelationships(Sheet& sheet) {
     if (!sheet.relationships) {
       std::string partName = relationshipsPartName(sheet.partName);
@@ -557,16 +576,12 @@ Result<int> Workbook::lastRow(const std::string& sheet) {
 }
 
 Result<void> Workbook::mergeCells(const std::string& sheet, const std::string& range) {
-  auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) {
-    return tl::unexpected(worksheet.error());
+  auto target = m_impl->loadSheetRange(sheet, range);
+  if (!target) {
+    return tl::unexpected(target.error());
   }
-  auto parsed = parseRange(range);
-  if (!parsed) {
-    return fail("invalid range \"" + range + "\"");
-  }
-  (*worksheet)->merge(*parsed);
-  m_impl->findSheet(sheet)->dirty = true;
+  target->worksheet->merge(target->range);
+  target->sheet->dirty = true;
   return {};
 }
 
@@ -642,20 +657,15 @@ Result<void> Workbook::freezeRows(const std::string& sheet, int rows) {
 }
 
 Result<void> Workbook::setAutoFilter(const std::string& sheet, const std::string& range) {
-  auto worksheet = m_impl->loadSheet(sheet);
-  if (!worksheet) {
-    return tl::unexpected(worksheet.error());
+  auto target = m_impl->loadSheetRange(sheet, range);
+  if (!target) {
+    return tl::unexpected(target.error());
   }
-  auto parsed = parseRange(range);
-  if (!parsed) {
-    return fail("invalid range \"" + range + "\"");
-  }
-  (*worksheet)->setAutoFilter(*parsed);
+  target->worksheet->setAutoFilter(target->range);
   // Excel keeps a filter's range in this hidden name too, and repairs a file without it.
   m_impl->workbook->defineSheetName(m_impl->sheetPosition(sheet), "_xlnm._FilterDatabase",
-                                    sheetReference(m_impl->findSheet(sheet)->name) + "!" + absoluteRange(*parsed),
-                                    true);
-  m_impl->findSheet(sheet)->dirty = true;
+                                    sheetReference(target->sheet->name) + "!" + absoluteRange(target->range), true);
+  target->sheet->dirty = true;
   return {};
 }
 
