@@ -176,6 +176,8 @@ TEST_F(WorkbookTest, MergesReplaceOverlappingOnesAndLinksReplaceTheirCell) {
   ASSERT_TRUE(book.mergeCells("Sheet1", "A1:F1"));  // a wider title over the same cells
   ASSERT_TRUE(book.mergeCells("Sheet1", "B4"));     // a single cell is no merge
   EXPECT_FALSE(book.mergeCells("Sheet1", "A1:"));
+  EXPECT_FALSE(book.setAutoFilter("Sheet1", "A1:"));
+  EXPECT_FALSE(book.mergeCells("No such sheet", "A1:B1"));
   ASSERT_TRUE(book.setHyperlink("Sheet1", "A2", "http://a/1"));
   ASSERT_TRUE(book.setHyperlink("Sheet1", "A2", "http://a/2"));
   ASSERT_TRUE(book.save(path("m.xlsx")));
