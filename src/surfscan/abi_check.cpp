@@ -60,6 +60,7 @@ Outcome<Verdict> checkBinaryAbi(const std::string& tool, const std::string& oldN
   // it runs beside the fetch.
   std::future<DebugPackages> debugPackages;
   if (wellFormed(oldName, oldVersion) && wellFormed(newName, newVersion)) {
+    prepareDebugPackageLookUp();
     debugPackages = std::async(std::launch::async, lookUpDebugPackages, oldName, oldVersion, newName, newVersion);
   }
   // downloadDeb refuses names and versions that are not Debian syntax, so none

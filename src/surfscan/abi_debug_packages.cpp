@@ -1,5 +1,6 @@
 #include "surfscan/abi_debug_packages.h"
 
+#include <apt-pkg/aptconfiguration.h>
 #include <apt-pkg/cachefile.h>
 #include <apt-pkg/configuration.h>
 #include <apt-pkg/error.h>
@@ -12,15 +13,30 @@
 
 namespace {
 
+std::mutex indexGuard;
+
+// libapt-pkg's configuration, read once per process (under indexGuard), with
+// the architectures it asks dpkg for: libapt-pkg keeps them after the first
+// question. False when apt cannot be set up.
+bool aptReady() {
+  static const bool ready = [] {
+    const bool initialised = pkgInitConfig(*_config) && pkgInitSystem(*_config, _system);
+    if (initialised) {
+      APT::Configuration::getArchitectures();
+    }
+    return initialised;
+  }();
+  return ready;
+}
+
 // One opened index per process: opening it reads the whole cache file.
 pkgCache* packageIndex() {
-  static std::mutex guard;
   static std::unique_ptr<pkgCacheFile> cacheFile;
   static bool tried = false;
-  const std::lock_guard<std::mutex> lock(guard);
+  const std::lock_guard<std::mutex> lock(indexGuard);
   if (!tried) {
     tried = true;
-    if (pkgInitConfig(*_config) && pkgInitSystem(*_config, _system)) {
+    if (aptReady()) {
       cacheFile = std::make_unique<pkgCacheFile>();
       if (cacheFile->GetPkgCache() == nullptr) {
         cacheFile.reset();
@@ -69,6 +85,12 @@ std::vector<std::string> headerPackages(pkgCache& index, const std::string& sour
 }
 
 }  // namespace
+
+void prepareDebugPackageLookUp() {
+  const std::lock_guard<std::mutex> lock(indexGuard);
+  aptReady();
+  _error->Discard();
+}
 
 DebugPackages lookUpDebugPackages(const std::string& oldName, const std::string& oldVersion, const std::string& newName,
                                   const std::string& newVersion) {

@@ -19,5 +19,11 @@ struct DebugPackages {
 // when both exist (headers only narrow what debug information describes), the
 // "-dev" packages built from the same source at the same version. Nothing is
 // found when the index cannot be opened.
+// Reads apt's configuration and the architectures dpkg offers, on the calling
+// thread, before a lookup runs in a thread of its own: libapt-pkg asks dpkg in
+// a forked child, and a child forked while another thread holds a lock (the
+// sanitizers' allocator takes no lock around fork) could wait on it forever.
+void prepareDebugPackageLookUp();
+
 DebugPackages lookUpDebugPackages(const std::string& oldName, const std::string& oldVersion, const std::string& newName,
                                   const std::string& newVersion);
