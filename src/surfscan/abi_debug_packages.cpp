@@ -16,13 +16,16 @@ namespace {
 std::mutex indexGuard;
 
 // libapt-pkg's configuration, read once per process (under indexGuard), with
-// the architectures it asks dpkg for: libapt-pkg keeps them after the first
-// question. False when apt cannot be set up.
+// the architectures it asks dpkg for. False when apt cannot be set up.
 bool aptReady() {
   static const bool ready = [] {
     const bool initialised = pkgInitConfig(*_config) && pkgInitSystem(*_config, _system);
-    if (initialised) {
-      APT::Configuration::getArchitectures();
+    // Written into the configuration, the list is what every later question
+    // gets without asking dpkg again.
+    if (initialised && _config->FindVector("APT::Architectures").empty()) {
+      for (const std::string& architecture : APT::Configuration::getArchitectures()) {
+        _config->Set("APT::Architectures::", architecture);
+      }
     }
     return initialised;
   }();
